@@ -1,0 +1,37 @@
+#pragma once
+// What the benchmarks that talk to a unit process share: they run inside the private test network
+// namespace, and start the unit as a process of its own.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include <unistd.h>
+
+/// Returns at once inside the test namespace; otherwise runs this program again inside one
+/// (loopback only, never outside a namespace of our own) and does not return.
+inline void RunInTestNamespace(int argc, char** argv)
+{
+    if (qgetenv("ZUNET_IN_NETNS") == "1")
+        return;
+    std::vector<char*> arguments { const_cast<char*>(ZUNET_NETNS_RUN) };
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    ::execv(ZUNET_NETNS_RUN, arguments.data());
+    ::_exit(127);
+}
+
+/// Starts the unit program and waits until it reports "unit: ready"; its errors go to ours.
+inline bool StartUnitProcess(QProcess& unit, const QString& program, const QStringList& arguments)
+{
+    unit.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    unit.start(program, arguments);
+    QByteArray output;
+    while (!output.contains("unit: ready") && unit.waitForReadyRead(10000))
+        output += unit.readAllStandardOutput();
+    return output.contains("unit: ready");
+}
