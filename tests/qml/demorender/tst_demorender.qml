@@ -1,0 +1,83 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtTest 1.15
+import "../support/Pixels.js" as Pixels
+
+// Demo mode entered from the login page as a user does, the built-in layout read and drawn: the
+// header strip, the tab bar with its chosen tab and the clock in their colours at their places.
+TestCase {
+    id: testCase
+    name: "DemoRendering"
+    when: windowShown
+
+    property var win: null
+
+    function child(name) {
+        var found = findChild(win, name);
+        verify(found !== null, "no " + name);
+        return found;
+    }
+
+    function rootItem() {
+        var item = win.contentItem;
+        while (item.parent !== null)
+            item = item.parent;
+        return item;
+    }
+
+    // How many of every fourth pixel in both directions are the colour.
+    function sampled(image, colour) {
+        var count = 0;
+        var c = Pixels.rgba(colour);
+        for (var j = 0; j < image.height; j += 4)
+            for (var i = 0; i < image.width; i += 4)
+                if (Pixels.distance(Pixels.at(image, i, j), c) <= 6)
+                    ++count;
+        return count;
+    }
+
+    function test_demoLayout() {
+        var component = Qt.createComponent("qrc:/main.qml");
+        compare(component.status, Component.Ready, component.errorString());
+        win = createTemporaryObject(component, testCase, { width: 1024, height: 700 });
+        verify(win !== null);
+        tryCompare(child("loginPageOpen"), "active", true, 5000);
+        child("loginPage").loginDemoClicked();
+        tryCompare(child("contentPageOpen"), "active", true, 10000);
+        var page = child("contentPage");
+        tryVerify(function() { return page.layoutCount > 0 && page.itemsCompletedIncubation > 0; }, 10000);
+
+        // The page: 16:10, centred in the content page.
+        var p = page.mapToItem(null, 0, 0);
+        var pw = Math.min(page.width, page.height * 1.6);
+        var ph = pw / 1.6;
+        var x0 = p.x + (page.width - pw) / 2;
+        var y0 = p.y + (page.height - ph) / 2;
+        var places = [
+            { what: "header strip", fx: 0.38, fy: 0.07, colour: "#1b2a30" },
+            { what: "chosen tab", fx: 0.02, fy: 0.1, colour: "#3a7ca5" },
+            { what: "other tab", fx: 0.3, fy: 0.1, colour: "#2b3a40" },
+            { what: "clock's face", fx: 0.81, fy: 0.01, colour: "white" },
+        ];
+        function drawn(image) {
+            for (var i = 0; i < places.length; ++i)
+                if (!Pixels.near(Pixels.at(image, x0 + places[i].fx * pw, y0 + places[i].fy * ph), places[i].colour, 6))
+                    return false;
+            return true;
+        }
+
+        // Widgets come in as they are incubated: grab until all are there, then check each.
+        var image = null;
+        tryVerify(function() {
+            image = grabImage(rootItem());
+            return drawn(image);
+        }, 10000, "demo layout not drawn");
+        compare(image.width, 1024);
+        compare(image.height, 700);
+        for (var i = 0; i < places.length; ++i)
+            Pixels.expect(testCase, image, x0 + places[i].fx * pw, y0 + places[i].fy * ph, places[i].colour, 6,
+                          places[i].what);
+        verify(sampled(image, "#3a7ca5") > 200, "chosen tab too small");
+        verify(sampled(image, "#1b2a30") > 500, "header strip too small");
+    }
+}
