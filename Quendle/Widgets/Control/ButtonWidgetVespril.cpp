@@ -1,0 +1,520 @@
+#include "Quendle/Widgets/Control/ButtonWidgetVespril.h"
+
+#include "Quendle/AppCommon/ConfigBase.h"
+#include "Quendle/Drivers/PlaybackNetObject.h"
+#include "Quendle/Drivers/ValueDrivers.h"
+#include "Quendle/Widgets/Base/WidgetBatch.h"
+#include "Quendle/Widgets/WidgetXmlNames.h"
+#include "ZUNet/Core/Trace.h"
+
+#include <QColor>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace
+{
+
+constexpr QLatin1String kPagingDestChannels = Latin1Text("pagingDestChannels");
+constexpr QLatin1String kRoomA = Latin1Text("roomA");
+constexpr QLatin1String kRoomB = Latin1Text("roomB");
+constexpr QLatin1String kAltColour = Latin1Text("altColour");
+constexpr QLatin1String kAltImageResourceId = Latin1Text("altImageResourceId");
+constexpr QLatin1String kPlaybackTrack = Latin1Text("playbackTrack");
+constexpr QLatin1String kPlaybackChannel = Latin1Text("playbackChannel");
+
+bool Is(const QString& function, const char* code)
+{
+    return function == QLatin1String(code);
+}
+
+} // namespace
+
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mButtonFunctionIndexToCodes {
+    { QStringLiteral("Mute"), QStringLiteral("mute") },
+    { QStringLiteral("XPoint Mute"), QStringLiteral("xpmute") },
+    { QStringLiteral("Preset Recall"), QStringLiteral("scenerecall") },
+    { QStringLiteral("Level Up"), QStringLiteral("levelup") },
+    { QStringLiteral("Level Down"), QStringLiteral("leveldown") },
+    { QStringLiteral("XPoint Level Up"), QStringLiteral("sendlevelup") },
+    { QStringLiteral("XPoint Level Down"), QStringLiteral("sendleveldown") },
+    { QStringLiteral("AMM Channel Active"), QStringLiteral("ammchactive") },
+    { QStringLiteral("AMM In-Out"), QStringLiteral("amminout") },
+    { QStringLiteral("Custom MIDI"), QStringLiteral("custmidi") },
+    { QStringLiteral("Custom IP"), QStringLiteral("custip") },
+    { QStringLiteral("Paging"), QStringLiteral("paging") },
+    { QStringLiteral("Playback"), QStringLiteral("playback") },
+    { QStringLiteral("Room Divider"), QStringLiteral("roomdivider") },
+};
+
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesIncludingRoom {
+    { QStringLiteral("Control Group"), QStringLiteral("controlgrp") },
+    { QStringLiteral("Input"), QStringLiteral("ip") },
+    { QStringLiteral("Zone"), QStringLiteral("zone") },
+    { QStringLiteral("Room"), QStringLiteral("room") },
+};
+
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesMute {
+    { QStringLiteral("Control Group"), QStringLiteral("controlgrp") },
+    { QStringLiteral("Input"), QStringLiteral("ip") },
+    { QStringLiteral("Zone"), QStringLiteral("zone") },
+};
+
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesXPointsSource {
+    { QStringLiteral("Input"), QStringLiteral("ip") },
+    { QStringLiteral("Zone"), QStringLiteral("zone") },
+};
+
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesXPointsDest {
+    { QStringLiteral("Zone"), QStringLiteral("zone") },
+};
+
+const QStringList cZUNetButtonWidgetVespril::mPlaybackChannelCodes { QStringLiteral("left"), QStringLiteral("right"),
+    QStringLiteral("stereo") };
+
+cZUNetButtonWidgetVespril::cZUNetButtonWidgetVespril(int id, QObject* parent, const cConfigBase& configuration)
+    : cZUNetButtonWidget(id, parent, configuration)
+    , mCurrentChannelTypeIndexToCodes(mChannelTypeIndexToCodesMute)
+{
+}
+
+cZUNetButtonWidgetVespril::~cZUNetButtonWidgetVespril()
+{
+    RetireVesprilDrivers();
+}
+
+QString cZUNetButtonWidgetVespril::Type() const
+{
+    static const QString type = QStringLiteral("vsp_zunet_button");
+    return type;
+}
+
+cWidget* cZUNetButtonWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
+{
+    cWidget* widget = new cZUNetButtonWidgetVespril(id, parent, configuration);
+    widget->Init();
+    return widget;
+}
+
+const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetButtonWidgetVespril::FunctionRows() const
+{
+    using R = sFunctionRow;
+    // Keys, drivers and links of these are the leaf's.
+    static const std::vector<R> rows = [] {
+        std::vector<R> all = ButtonFunctionRows();
+        for (const char* own : { "paging", "playback", "roomdivider" })
+            all.push_back({ QLatin1String(own), {}, R::NoWord, R::NoLinks });
+        return all;
+    }();
+    return rows;
+}
+
+void cZUNetButtonWidgetVespril::Init()
+{
+    cZUNetButtonWidget::Init();
+    static const QStringList destinations = mChannelTypeIndexToCodesXPointsDest.Labels();
+    static const QStringList channels { QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Stereo") };
+    static const QColor altColour(QStringLiteral("#0000FF"));
+    DeclareFunction();
+    mPAFLNumber.Declare(*this, "PAFL Number", 1, 1, 1000);
+    mChannelType.Declare(*this, "Channel Type", 0, CreateChannelTypePropertiesListAndUpateCodes());
+    mDestChannelType.Declare(*this, "Dest Channel Type", 0, destinations);
+    mSceneNumber.Declare(*this, "Preset Number", 1, 1, 500);
+    mPagingDestChannels.Declare(*this, "Dest Channels", QStringLiteral("1"));
+    ParsePagingZones();
+    mRoomA.Declare(*this, "Room A", 1, 1, 16);
+    mRoomB.Declare(*this, "Room B", 1, 1, 16);
+    mAltColour.Declare(*this, "Paused Colour", altColour);
+    mAltImage.Declare(*this, "Paused Image", ImageHost(Configuration()));
+    mAltImage.setStringValue(QStringLiteral("default_btn_on_0"));
+    mPlaybackTrack.Declare(*this, "Track Number", 1, 1, 65535);
+    mPlaybackChannel.Declare(*this, "Playback Channel", 0, channels);
+    FinishInit();
+}
+
+std::list<std::string> cZUNetButtonWidgetVespril::GetAllObjectRequestRegExpsStatic()
+{
+    static const std::list<std::string> patterns = [] {
+        std::list<std::string> all;
+        for (const QString& code : mButtonFunctionIndexToCodes.Codes()) {
+            const std::string f = code.toStdString();
+            if (Is(code, "mute")) {
+                for (const QString& type : mChannelTypeIndexToCodesMute.Codes())
+                    all.push_back(f + "/" + type.toStdString() + "/\\d+");
+            } else if (Is(code, "xpmute") || Is(code, "sendlevelup") || Is(code, "sendleveldown")) {
+                for (const QString& type : mChannelTypeIndexToCodesXPointsSource.Codes())
+                    all.push_back(f + "/" + type.toStdString() + "/\\d+/zone/\\d+");
+            } else if (Is(code, "scenerecall") || Is(code, "ammchactive") || Is(code, "amminout")) {
+                all.push_back(f + "/\\d+");
+            } else if (Is(code, "levelup") || Is(code, "leveldown")) {
+                for (const QString& type : mChannelTypeIndexToCodesIncludingRoom.Codes())
+                    all.push_back(f + "/" + type.toStdString() + "/\\d+");
+            } else if (Is(code, "paging")) {
+                all.push_back("paging(/\\d+)+");
+            } else if (Is(code, "roomdivider")) {
+                all.push_back("roomdivider/\\d+/\\d+");
+            } else {
+                all.push_back(f);
+            }
+        }
+        return all;
+    }();
+    return patterns;
+}
+
+// ---- channel types by function
+
+QStringList cZUNetButtonWidgetVespril::CreateChannelTypePropertiesListAndUpateCodes()
+{
+    const QString function = FunctionCode();
+    const tCodeTable* list = nullptr;
+    if (Is(function, "levelup") || Is(function, "leveldown"))
+        list = &mChannelTypeIndexToCodesIncludingRoom;
+    else if (Is(function, "sendlevelup") || Is(function, "sendleveldown") || Is(function, "xpmute"))
+        list = &mChannelTypeIndexToCodesXPointsSource;
+    else if (Is(function, "mute") || function.isEmpty())
+        list = &mChannelTypeIndexToCodesMute;
+    if (list && mCurrentChannelTypeIndexToCodes != *list)
+        mCurrentChannelTypeIndexToCodes = *list;
+    return mCurrentChannelTypeIndexToCodes.Labels();
+}
+
+void cZUNetButtonWidgetVespril::PropertyFunctionChanged()
+{
+    const QStringList labels = CreateChannelTypePropertiesListAndUpateCodes();
+    // New entries start at the first; the same entries keep the selection.
+    if (mChannelType && mChannelType.comboValues() != labels)
+        mChannelType.UpdateComboValues(labels, 0, true);
+    cZUNetButtonWidget::PropertyFunctionChanged();
+}
+
+// ---- paging zones
+
+void cZUNetButtonWidgetVespril::ParsePagingZones()
+{
+    mPagingZones.clear();
+    const QStringList parts = mPagingDestChannels.stringValue().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        bool number = false;
+        const int zone = part.trimmed().toInt(&number, 10);
+        if (!number)
+            continue;
+        // A zone below 1 names no zone; a repeated one would make two drivers of one name.
+        if (zone < 1 || mPagingZones.contains(zone - 1)) {
+            ZU_NOTIF("Widget %d: paging zone \"%s\" skipped", widgetId(), qPrintable(part));
+            continue;
+        }
+        if (mPagingZones.size() >= MAX_PAGING_ZONES) {
+            ZU_NOTIF("Widget %d: more than %d paging zones, the rest skipped", widgetId(), MAX_PAGING_ZONES);
+            break;
+        }
+        mPagingZones.append(zone - 1);
+    }
+}
+
+void cZUNetButtonWidgetVespril::EnforcePagingZones()
+{
+    if (!mSwitchDriver)
+        return;
+    const bool paging = mSwitchDriver->Value();
+    for (cZUNetBooleanSwitchDriver* zone : mPagingZoneDrivers) {
+        if (zone->Value() == paging)
+            zone->SetValue(!paging);
+    }
+}
+
+void cZUNetButtonWidgetVespril::cZoneListener::DriverChanged(cZUNetDriverBase& driver)
+{
+    mOwner.PagingDriverValueChanged(
+        int(mOwner.mPagingZoneDrivers.indexOf(static_cast<cZUNetBooleanSwitchDriver*>(&driver))));
+}
+
+void cZUNetButtonWidgetVespril::PagingDriverValueChanged(int index)
+{
+    if (!mSwitchDriver || !mSwitchDriver->Value() || index < 0 || index >= mPagingZoneDrivers.size())
+        return;
+    // While paging, a zone the unit opens is closed again.
+    if (mPagingZoneDrivers[index]->Value())
+        mPagingZoneDrivers[index]->SetValue(false);
+}
+
+void cZUNetButtonWidgetVespril::PropertyPagingDestinationsChanged()
+{
+    ParsePagingZones();
+    if (IsOnline()) {
+        SetOnline();
+        ValueChanged();
+    }
+}
+
+void cZUNetButtonWidgetVespril::RoomABPropertyChanged()
+{
+    if (IsOnline())
+        SetOnline();
+}
+
+// ---- key, drivers and links
+
+void cZUNetButtonWidgetVespril::GetObjectNamesAndParametersString(std::string& key)
+{
+    cZUNetButtonWidget::GetObjectNamesAndParametersString(key);
+    if (key == "paging") {
+        key += "/" + sChannelAddress::CountedFromZero(&mChannelNumber).toStdString();
+        for (int zone : mPagingZones)
+            key += "/" + std::to_string(zone);
+    } else if (key == "roomdivider") {
+        key += "/" + sChannelAddress::CountedFromZero(&mRoomA).toStdString() + "/"
+            + sChannelAddress::CountedFromZero(&mRoomB).toStdString();
+    }
+}
+
+void cZUNetButtonWidgetVespril::RetireVesprilDrivers()
+{
+    RetireDriver(mPlaybackNetObject);
+    mPlaybackNetObject = nullptr;
+    for (cZUNetBooleanSwitchDriver* zone : mPagingZoneDrivers)
+        RetireDriver(zone);
+    mPagingZoneDrivers.clear();
+}
+
+void cZUNetButtonWidgetVespril::CreateDriver()
+{
+    cZUNetButtonWidget::CreateDriver();
+    RetireVesprilDrivers();
+    const QString function = FunctionCode();
+    const QByteArray name = (Type() + QString::number(widgetId())).toUtf8();
+    if (Is(function, "playback")) {
+        const int track = mPlaybackTrack.IntValue();
+        // A track the unit cannot number is refused, not cut to another track.
+        if (track < 1 || track > 65535) {
+            ZU_ERR("Widget %d: playback track %d outside 1..65535, nothing played", widgetId(), track);
+            return;
+        }
+        {
+            const cWidgetBatch::cLock locker;
+            mPlaybackNetObject = new cQuendlePlaybackNetObject(this, (name + "_playback_driver").constData(),
+                UWORD(track), ePlaybackChannel(mPlaybackChannel.Index()));
+        }
+        DriverRegistered(mPlaybackNetObject);
+        connect(mPlaybackNetObject, &cQuendlePlaybackNetObject::PlaybackStateChanged, this,
+            &cZUNetControlWidgetBase::valueChanged);
+        connect(mPlaybackNetObject, &cQuendlePlaybackNetObject::PlaybackStateChanged, this,
+            &cZUNetButtonWidget::altValueChanged);
+    } else if (Is(function, "paging")) {
+        const cWidgetBatch::cLock locker;
+        for (int zone : mPagingZones) {
+            auto* driver
+                = new cZUNetBooleanSwitchDriver(this, (name + "_paging_zone_" + QByteArray::number(zone)).constData());
+            // Idle is open: the first press then has a change to send.
+            driver->SetValue(true);
+            driver->SetListener(&mZoneListener);
+            mPagingZoneDrivers.append(driver);
+        }
+        for (cZUNetBooleanSwitchDriver* driver : mPagingZoneDrivers)
+            DriverRegistered(driver);
+    }
+}
+
+void cZUNetButtonWidgetVespril::CreateAssignments(bool bidirect)
+{
+    cZUNetButtonWidget::CreateAssignments(bidirect);
+    if (mNetObjectNamesAndParameters.empty())
+        return;
+    const QString function = FunctionCode();
+    const auto& first = mNetObjectNamesAndParameters.front();
+    if (Is(function, "paging")) {
+        // Zone k to the k-th parameter, all on the first pair's object.
+        auto zone = mPagingZoneDrivers.begin();
+        for (const auto& pair : mNetObjectNamesAndParameters) {
+            if (zone == mPagingZoneDrivers.end())
+                break;
+            if (!(*zone)->RegistrationFailed())
+                QueueLink((*zone)->GetName(), PARAMETER_BASE, first.first, pair.second, false, true);
+            ++zone;
+        }
+    } else if (Is(function, "roomdivider")) {
+        if (mSwitchDriver && !mSwitchDriver->RegistrationFailed())
+            QueueLink(first.first, first.second, mSwitchDriver->GetName(), PARAMETER_BASE, true, true);
+    } else if (Is(function, "playback")) {
+        if (!mPlaybackNetObject || mPlaybackNetObject->RegistrationFailed())
+            return;
+        if (mNetObjectNamesAndParameters.size() < 3) {
+            ZU_ERR("Widget %d: %d playback objects, 3 needed", widgetId(), int(mNetObjectNamesAndParameters.size()));
+            SetDisabled(true);
+            return;
+        }
+        // Start requests, state requests, and the players' reports back.
+        auto pair = mNetObjectNamesAndParameters.begin();
+        const auto& start = *pair++;
+        const auto& request = *pair++;
+        const auto& reports = *pair;
+        const std::string object = mPlaybackNetObject->GetName();
+        QueueLink(object, PARAMETER_BASE, start.first, start.second, false, false);
+        QueueLink(object, PARAMETER_BASE + 1, request.first, request.second, false, false);
+        QueueLink(reports.first, reports.second, object, PARAMETER_BASE + 2, true, false);
+    }
+}
+
+void cZUNetButtonWidgetVespril::SetButtonType()
+{
+    cZUNetButtonWidget::SetButtonType();
+    const QString function = FunctionCode();
+    if (Is(function, "roomdivider"))
+        mIsToggle = true;
+    if (Is(function, "paging") || Is(function, "playback")) {
+        mIsToggle = true;
+        mClickDisabled = true;
+    }
+}
+
+// ---- presses
+
+qint64 cZUNetButtonWidgetVespril::PressedFor() const
+{
+    return mPressedAt < 0 ? 0 : Now() - mPressedAt;
+}
+
+void cZUNetButtonWidgetVespril::pressed()
+{
+    cZUNetButtonWidget::pressed();
+    mPressedAt = Now();
+    const QString function = FunctionCode();
+    if (Is(function, "paging") && mSwitchDriver) {
+        mSwitchDriver->SetValue(!mSwitchDriver->Value());
+        EnforcePagingZones();
+    }
+}
+
+void cZUNetButtonWidgetVespril::released()
+{
+    cZUNetButtonWidget::released();
+    const QString function = FunctionCode();
+    const qint64 held = PressedFor();
+    const bool pressedBefore = mPressedAt >= 0;
+    mPressedAt = -1;
+    if (!pressedBefore)
+        return;
+    if (Is(function, "paging")) {
+        // A long press is momentary: paging ends with it.
+        if (mSwitchDriver && mSwitchDriver->Value() && held >= mPagingToggleTimeout) {
+            mSwitchDriver->SetValue(false);
+            EnforcePagingZones();
+        }
+    } else if (Is(function, "playback")) {
+        if (mPlaybackNetObject)
+            mPlaybackNetObject->Clicked(held >= mPlaybackModeTimeout);
+    }
+}
+
+// ---- what QML shows
+
+bool cZUNetButtonWidgetVespril::value() const
+{
+    if (Is(FunctionCode(), "playback"))
+        return mPlaybackNetObject && (mPlaybackNetObject->IsPlaying() || mPlaybackNetObject->IsPaused());
+    return cZUNetButtonWidget::value();
+}
+
+bool cZUNetButtonWidgetVespril::altValue() const
+{
+    return Is(FunctionCode(), "playback") && mPlaybackNetObject && mPlaybackNetObject->IsPaused();
+}
+
+QString cZUNetButtonWidgetVespril::altColour() const
+{
+    return mAltColour.stringValue();
+}
+
+QString cZUNetButtonWidgetVespril::imageAltIdentifier() const
+{
+    return mAltImage.stringValue();
+}
+
+QStringList cZUNetButtonWidgetVespril::ImageIdentifiers()
+{
+    return cZUNetButtonWidget::ImageIdentifiers() << mAltImage.stringValue();
+}
+
+void cZUNetButtonWidgetVespril::ReplaceImageId(const QString& oldId, const QString& newId)
+{
+    cZUNetButtonWidget::ReplaceImageId(oldId, newId);
+    if (mAltImage.stringValue() == oldId)
+        mAltImage.setStringValue(newId);
+}
+
+void cZUNetButtonWidgetVespril::PropertyAltImageSelectionChanged()
+{
+    Q_EMIT imageAltIdentifierChanged();
+}
+
+// ---- editor properties
+
+void cZUNetButtonWidgetVespril::SetPropertyVisibility()
+{
+    cZUNetButtonWidget::SetPropertyVisibility();
+    for (cLazyPropertyBase* property : std::initializer_list<cLazyPropertyBase*> {
+             &mPagingDestChannels, &mRoomA, &mRoomB, &mAltColour, &mAltImage, &mPlaybackTrack, &mPlaybackChannel })
+        property->setVisible(false);
+    const QString function = FunctionCode();
+    QList<cLazyPropertyBase*> shown;
+    if (Is(function, "paging"))
+        shown = { &mChannelNumber, &mPagingDestChannels };
+    else if (Is(function, "roomdivider"))
+        shown = { &mRoomA, &mRoomB };
+    else if (Is(function, "playback"))
+        shown = { &mAltColour, &mAltImage, &mPlaybackTrack, &mPlaybackChannel };
+    for (cLazyPropertyBase* property : shown)
+        property->setVisible(true);
+}
+
+void cZUNetButtonWidgetVespril::ConnectSignalsAndSlots()
+{
+    cZUNetButtonWidget::ConnectSignalsAndSlots();
+    mPagingDestChannels.Connect(&cZUNetButtonWidgetVespril::PropertyPagingDestinationsChanged);
+    mRoomA.Connect(&cZUNetButtonWidgetVespril::RoomABPropertyChanged);
+    mRoomB.Connect(&cZUNetButtonWidgetVespril::RoomABPropertyChanged);
+    mAltColour.Connect(&cZUNetButtonWidget::altColourChanged);
+    mAltImage.Connect(&cZUNetButtonWidgetVespril::PropertyAltImageSelectionChanged);
+    mAltImage.ConnectImage(&cZUNetButtonWidgetVespril::altImageChanged);
+}
+
+// ---- layout attributes
+
+void cZUNetButtonWidgetVespril::LoadAttributes(QXmlStreamReader& reader)
+{
+    // The function chooses the channel-type list that `channelType` is read in, wherever it stands.
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const QStringRef function = attributes.value(WidgetXml::kFunction);
+    if (!function.isNull() && mFunction)
+        SetComboPropertyIndex(function.toString(), mFunctionCodes, &mFunction);
+    cZUNetButtonWidget::LoadAttributes(reader);
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QStringRef name = attribute.name();
+        const QStringRef value = attribute.value();
+        if (name == kPagingDestChannels)
+            mPagingDestChannels.setStringValue(ReadBoundedText(value, 1000));
+        else if (name == kRoomA)
+            mRoomA.SetIntValue(ReadInt(value));
+        else if (name == kRoomB)
+            mRoomB.SetIntValue(ReadInt(value));
+        else if (name == kPlaybackTrack)
+            mPlaybackTrack.SetIntValue(ReadInt(value));
+        else if (name == kAltColour)
+            mAltColour.setStringValue(value.toString());
+        else if (name == kAltImageResourceId)
+            mAltImage.setStringValue(Configuration().ConvertImageId(value.toString()));
+        else if (name == kPlaybackChannel && mPlaybackChannelCodes.contains(value.toString()))
+            mPlaybackChannel.setIntValue(int(mPlaybackChannelCodes.indexOf(value.toString())));
+    }
+}
+
+void cZUNetButtonWidgetVespril::WriteAttributes(QXmlStreamWriter& writer) const
+{
+    cZUNetButtonWidget::WriteAttributes(writer);
+    writer.writeAttribute(kPagingDestChannels, mPagingDestChannels.stringValue());
+    writer.writeAttribute(kRoomA, mRoomA.stringValue());
+    writer.writeAttribute(kRoomB, mRoomB.stringValue());
+    writer.writeAttribute(kAltColour, mAltColour.stringValue());
+    writer.writeAttribute(kAltImageResourceId, mAltImage.stringValue());
+    writer.writeAttribute(kPlaybackTrack, mPlaybackTrack.stringValue());
+    writer.writeAttribute(kPlaybackChannel, CodeAt(mPlaybackChannelCodes, mPlaybackChannel.Index()));
+}
