@@ -32,7 +32,8 @@
 //   "stored"                       reports "unit: stored SIZE SHA256" of the stored configuration
 //                                  file as the unit reads it (under its file lock; "-" when none)
 // Mixer objects ("objects" of the description) hold one value per parameter, one byte wide when
-// their "size" is 1 (on/off switches), two bytes otherwise (levels).
+// their "size" is 1 (on/off switches), two bytes otherwise (levels, pans). The other objects the
+// control widgets bind to, and their commands, are in UnitControlObjects.h.
 // and shuts down in order when standard input closes. With --raw-port it also accepts plain TCP
 // on that port and sends the stored configuration file's bytes to each connection (the baseline
 // of the download benchmark). With --user-list-reply its user-list server answers every link with
@@ -57,6 +58,7 @@
 #include "tests/support/CommandReader.h"
 #include "tests/support/UnitWatcher.h"
 #include "tests/support/quendle/TestConfigManager.h"
+#include "tests/support/quendle/UnitControlObjects.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -526,6 +528,7 @@ int main(int argc, char** argv)
                     entry.value(QStringLiteral("size")).toInt(2)));
             mixerObjects.back()->SetValue(UWORD(entry.value(QStringLiteral("value")).toInt()), 0);
         }
+        cUnitControlObjects controlObjects(description, manager);
 
         std::unique_ptr<cFixedUserListServer> fixedUserList;
         if (parser.isSet("user-list-reply")) {
@@ -559,7 +562,7 @@ int main(int argc, char** argv)
         }
 
         // Commands arrive on standard input; its end is the request to stop.
-        ReadCommandsFromStandardInput(app, [&manager, &mixerObjects, &configFileLock, &parser](const QString& line) {
+        ReadCommandsFromStandardInput(app, [&](const QString& line) {
             const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (words.isEmpty())
                 return;
@@ -581,7 +584,7 @@ int main(int argc, char** argv)
                 return;
             }
             SyscallMessagesPollLock();
-            if (MixerCommand(words, mixerObjects)) {
+            if (MixerCommand(words, mixerObjects) || controlObjects.Command(words)) {
                 // carried out and reported there
             } else if (words[0] == QLatin1String("scene") && words.size() == 2) {
                 cZUNetMessage recall(2);
