@@ -111,8 +111,10 @@ bool TakeFromBudget(std::atomic<qint64>& left, qint64 bytes)
 /// Decodes a bitmap of the format its bytes name; refuses, before allocating them, images above
 /// the pixel limit whatever their container says, and images that no longer fit the budget of
 /// decoded bytes that `bytesLeft` holds for the whole configuration.
-QImage DecodeBitmap(const QByteArray& bytes, std::atomic<qint64>* bytesLeft)
+QImage DecodeBitmap(const QByteArray& bytes, std::atomic<qint64>* bytesLeft, const std::atomic<bool>* cancelled)
 {
+    if (cancelled && cancelled->load())
+        return QImage();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -271,34 +273,58 @@ bool cConfigBase::VersionIsMultiUnitVersion(const QString& version)
     return version.compare(kMultiUnitVersion, Qt::CaseSensitive) >= 0;
 }
 
+template <typename Read> void cConfigBase::ReadAndAdd(bool dropRawBitmapData, Read read)
+{
+    sResourceList list;
+    list.mNextResourceId = mNextResourceId;
+    std::atomic<qint64> bytesLeft(kMaxDecodedImageBytes - DecodedImageBytes());
+    read(sResourceReading { &mDecodePool, &bytesLeft, nullptr, this, dropRawBitmapData }, list);
+    AddResources(list, dropRawBitmapData);
+}
+
 void cConfigBase::ReadResourcesXml(QXmlStreamReader& reader, bool dropRawBitmapData)
 {
-    std::vector<sPendingImage> pending;
-    std::atomic<qint64> bytesLeft(kMaxDecodedImageBytes - DecodedImageBytes());
-    mPendingImages = &pending;
-    mImageBytesLeft = &bytesLeft;
-    ReadResourceChildren(reader, dropRawBitmapData);
-    mPendingImages = nullptr;
-    mImageBytesLeft = nullptr;
-    for (sPendingImage& image : pending) {
+    ReadAndAdd(dropRawBitmapData,
+        [&reader](const sResourceReading& how, sResourceList& list) { ReadResourceList(reader, how, list); });
+}
+
+void cConfigBase::ReadResourceGroupXml(QXmlStreamReader& reader, bool dropRawBitmapData)
+{
+    ReadAndAdd(dropRawBitmapData,
+        [&reader](const sResourceReading& how, sResourceList& list) { ReadResourceGroup(reader, how, list); });
+}
+
+void cConfigBase::ReadResourceXml(QXmlStreamReader& reader, bool dropRawBitmapData, const QString& group)
+{
+    ReadAndAdd(dropRawBitmapData, [&reader, &group](const sResourceReading& how, sResourceList& list) {
+        ReadResource(reader, how, list, group);
+    });
+}
+
+void cConfigBase::AddResources(sResourceList& list, bool dropRawBitmapData, std::size_t first, std::size_t count)
+{
+    mNextResourceId = std::max(mNextResourceId, list.mNextResourceId);
+    const std::size_t end = std::min(list.mImages.size(), first + std::min(count, list.mImages.size()));
+    for (std::size_t i = first; i < end; ++i) {
+        sPendingImage& image = list.mImages[i];
         const bool bitmap = image.mSubtype != cImageResource::SvgSubtype();
         FinishImage(image, bitmap ? image.mDecoded.result() : QImage(), dropRawBitmapData);
     }
 }
 
-void cConfigBase::ReadResourceChildren(QXmlStreamReader& reader, bool dropRawBitmapData)
+void cConfigBase::ReadResourceList(QXmlStreamReader& reader, const sResourceReading& how, sResourceList& list)
 {
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("ResourceGroup"))
-            ReadResourceGroupXml(reader, dropRawBitmapData);
+            ReadResourceGroup(reader, how, list);
         else if (reader.name() == QLatin1String("Resource"))
-            ReadResourceXml(reader, dropRawBitmapData, cResource::CustomGroupName());
+            ReadResource(reader, how, list, cResource::CustomGroupName());
         else
             reader.skipCurrentElement();
     }
 }
 
-void cConfigBase::ReadResourceGroupXml(QXmlStreamReader& reader, bool dropRawBitmapData)
+void cConfigBase::ReadResourceGroup(QXmlStreamReader& reader, const sResourceReading& how, sResourceList& list)
 {
     const QString name = reader.attributes().value(QLatin1String("name")).toString();
     if (name.isEmpty()) {
@@ -308,13 +334,14 @@ void cConfigBase::ReadResourceGroupXml(QXmlStreamReader& reader, bool dropRawBit
     }
     while (reader.readNextStartElement()) {
         if (reader.name() == QLatin1String("Resource"))
-            ReadResourceXml(reader, dropRawBitmapData, name);
+            ReadResource(reader, how, list, name);
         else
             reader.skipCurrentElement();
     }
 }
 
-void cConfigBase::ReadResourceXml(QXmlStreamReader& reader, bool dropRawBitmapData, const QString& group)
+void cConfigBase::ReadResource(
+    QXmlStreamReader& reader, const sResourceReading& how, sResourceList& list, const QString& group)
 {
     QString id;
     QString type = QStringLiteral("unknown");
@@ -330,8 +357,8 @@ void cConfigBase::ReadResourceXml(QXmlStreamReader& reader, bool dropRawBitmapDa
         const QStringRef key = attribute.name();
         if (key == QLatin1String("id")) {
             id = attribute.value().toString();
-            if (!dropRawBitmapData)
-                id = MapResourceId(id);
+            if (!how.mDropRawBitmapData && how.mHooks)
+                id = how.mHooks->MapResourceId(id);
             bool ok = false;
             const int number = id.toInt(&ok);
             // The next id is the number plus one: a number at the top of the range has none.
@@ -339,8 +366,8 @@ void cConfigBase::ReadResourceXml(QXmlStreamReader& reader, bool dropRawBitmapDa
                 ZU_ERR("Error reading resource id");
                 break;
             }
-            if (number >= mNextResourceId)
-                mNextResourceId = number + 1;
+            if (number >= list.mNextResourceId)
+                list.mNextResourceId = number + 1;
         } else if (key == QLatin1String("type")) {
             type = attribute.value().toString();
         } else if (key == QLatin1String("name")) {
@@ -366,7 +393,8 @@ void cConfigBase::ReadResourceXml(QXmlStreamReader& reader, bool dropRawBitmapDa
         return;
     }
     if (type != cImageResource::Type()) {
-        ReadOtherResourceXml(reader, id, type, name, isDefault);
+        if (how.mHooks)
+            how.mHooks->ReadOtherResourceXml(reader, id, type, name, isDefault);
         // Whatever the hook left of the element is not read as a sibling.
         if (!reader.isEndElement() || reader.name() != QLatin1String("Resource"))
             reader.skipCurrentElement();
@@ -376,17 +404,11 @@ void cConfigBase::ReadResourceXml(QXmlStreamReader& reader, bool dropRawBitmapDa
     sPendingImage pending { id, name, QByteArray(), subtype, group, tags, recolourable, recolourableColour, {} };
     if (!ReadBase64Text(reader, pending.mBytes))
         return;
-    const bool bitmap = subtype != cImageResource::SvgSubtype();
-    if (mPendingImages) {
-        // Bitmaps decode on the configuration's thread pool while the reader goes on; they join the list in
-        // document order when the `Resources` element ends.
-        if (bitmap)
-            pending.mDecoded = QtConcurrent::run(&mDecodePool, &DecodeBitmap, pending.mBytes, mImageBytesLeft);
-        mPendingImages->push_back(std::move(pending));
-        return;
-    }
-    std::atomic<qint64> bytesLeft(kMaxDecodedImageBytes - DecodedImageBytes());
-    FinishImage(pending, bitmap ? DecodeBitmap(pending.mBytes, &bytesLeft) : QImage(), dropRawBitmapData);
+    // Bitmaps decode on the pool while the reader goes on; they join the list in document order
+    // when they are added.
+    if (subtype != cImageResource::SvgSubtype())
+        pending.mDecoded = QtConcurrent::run(how.mPool, &DecodeBitmap, pending.mBytes, how.mBytesLeft, how.mCancelled);
+    list.mImages.push_back(std::move(pending));
 }
 
 qint64 cConfigBase::DecodedImageBytes() const

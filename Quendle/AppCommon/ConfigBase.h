@@ -77,6 +77,40 @@ public:
     void ReadResourceXml(QXmlStreamReader& reader, bool dropRawBitmapData, const QString& group);
     void ReadUnitsFromXml(QXmlStreamReader& reader);
 
+    /// An image element read, its bitmap perhaps still decoding.
+    struct sPendingImage {
+        QString mId;
+        QString mName;
+        QByteArray mBytes;
+        QString mSubtype;
+        QString mGroup;
+        QStringList mTags;
+        bool mRecolourable;
+        QColor mRecolourableColour;
+        QFuture<QImage> mDecoded;
+    };
+    /// The resources of one `Resources` element: images in document order and one past the highest
+    /// id read.
+    struct sResourceList {
+        std::vector<sPendingImage> mImages;
+        int mNextResourceId = 0;
+    };
+    /// How resources are read: bitmaps decode on `mPool` within what `mBytesLeft` holds and not at all
+    /// once `mCancelled` is set. Without `mHooks` nothing of a configuration is touched, so the
+    /// reading may run on any thread (ids are not mapped, other resource types are skipped).
+    struct sResourceReading {
+        QThreadPool* mPool;
+        std::atomic<qint64>* mBytesLeft;
+        const std::atomic<bool>* mCancelled;
+        cConfigBase* mHooks;
+        bool mDropRawBitmapData;
+    };
+    /// Reads the children of a `Resources` element into `list`.
+    static void ReadResourceList(QXmlStreamReader& reader, const sResourceReading& how, sResourceList& list);
+    /// Adds the images of `list` from `first` on, at most `count`, waiting for their bitmaps.
+    void AddResources(
+        sResourceList& list, bool dropRawBitmapData, std::size_t first = 0, std::size_t count = std::size_t(-1));
+
     /// The id of the unit made from the primary unit, or -1 when there is no primary unit or the
     /// unit was refused.
     int AddDefaultUnitFromPrimary();
@@ -100,23 +134,19 @@ Q_SIGNALS:
     void UnitsListChanged();
     void multiUnitConfigChanged();
 
-private:
-    /// An image element read, its bitmap perhaps still decoding.
-    struct sPendingImage {
-        QString mId;
-        QString mName;
-        QByteArray mBytes;
-        QString mSubtype;
-        QString mGroup;
-        QStringList mTags;
-        bool mRecolourable;
-        QColor mRecolourableColour;
-        QFuture<QImage> mDecoded;
-    };
-    void ReadResourceChildren(QXmlStreamReader& reader, bool dropRawBitmapData);
-    void FinishImage(sPendingImage& pending, const QImage& image, bool dropRawBitmapData);
+protected:
+    /// Decodes the bitmaps of the resources read; its threads end with the configuration.
+    QThreadPool& DecodePool() { return mDecodePool; }
     /// The bytes the decoded bitmaps of the resource list hold.
     qint64 DecodedImageBytes() const;
+
+private:
+    static void ReadResourceGroup(QXmlStreamReader& reader, const sResourceReading& how, sResourceList& list);
+    static void ReadResource(
+        QXmlStreamReader& reader, const sResourceReading& how, sResourceList& list, const QString& group);
+    /// Reads with `read` on this configuration's pool and budget, then adds what was read.
+    template <typename Read> void ReadAndAdd(bool dropRawBitmapData, Read read);
+    void FinishImage(sPendingImage& pending, const QImage& image, bool dropRawBitmapData);
 
     struct sImageEntry {
         QString mId;
@@ -136,10 +166,6 @@ private:
     int mNextResourceId = 0;
     int mNextUnitId = 0;
     bool mConfigVersionIsNewer = false;
-    /// Set while a `Resources` element is read: its images, in document order.
-    std::vector<sPendingImage>* mPendingImages = nullptr;
-    /// Set while a `Resources` element is read: the decoded bytes its bitmaps may still take.
-    std::atomic<qint64>* mImageBytesLeft = nullptr;
     /// Decodes bitmaps; its threads end with the configuration, not at program exit, where they
     /// met the leak checker.
     QThreadPool mDecodePool;

@@ -121,7 +121,9 @@ void cApplication::RemovePrimaryUnit()
     cApplicationBase::disconnectAndRemovePrimaryUnit();
     mDownloadRunning = false;
     mDownloadStale = false;
+    mNoticeDuringRead = eNotice::None;
     mConfig->Reset(true);
+    mReadFile.reset();
 }
 
 void cApplication::enterDemoMode(bool Enter)
@@ -283,27 +285,40 @@ void cApplication::DownloadConfigSuccessful()
     }
     // Ours alone while it is read: the client neither holds a lock over it nor touches it again.
     std::unique_ptr<QTemporaryFile> file = client->TakeConfigDataTempFile();
+    client->SetDownloadHasBeenProcessed();
     if (file == nullptr || file->size() == 0) {
-        client->SetDownloadHasBeenProcessed();
         FailDownload(NoStoredConfigurationText());
         return;
     }
-    file->seek(0);
-    const bool read = mConfig->ReadXml(*file);
-    file.reset();
-    client->SetDownloadHasBeenProcessed();
+    file->flush();
+    // Read off the GUI thread, so the window keeps drawing; the file stays until the read ends.
+    mReadFile = std::move(file);
+    mConfig->StartReadXml(mReadFile->fileName(), [this](bool read) { ReadEnded(read); });
+}
+
+void cApplication::ReadEnded(bool read)
+{
+    mReadFile.reset();
     if (!read) {
         FailDownload(mConfig->ErrorText());
-        return;
+    } else {
+        if (!cConfigBase::VersionIsMultiUnitVersion(mConfig->version())) {
+            // A refused default unit (its id is taken) leaves the widgets on the units they name.
+            const int unitId = mConfig->AddDefaultUnitFromPrimary();
+            const auto* layouts = mConfig->layouts();
+            for (int i = 0; unitId != -1 && i < layouts->count(); ++i)
+                layouts->at(i)->SetUnitForAllZUNetWidgets(unitId);
+        }
+        Q_EMIT downloadConfigSuccessful();
     }
-    if (!cConfigBase::VersionIsMultiUnitVersion(mConfig->version())) {
-        // A refused default unit (its id is taken) leaves the widgets on the units they name.
-        const int unitId = mConfig->AddDefaultUnitFromPrimary();
-        const auto* layouts = mConfig->layouts();
-        for (int i = 0; unitId != -1 && i < layouts->count(); ++i)
-            layouts->at(i)->SetUnitForAllZUNetWidgets(unitId);
-    }
-    Q_EMIT downloadConfigSuccessful();
+    // A change told while reading follows the read's outcome, as it did when the read held the
+    // thread.
+    const eNotice notice = mNoticeDuringRead;
+    mNoticeDuringRead = eNotice::None;
+    if (notice == eNotice::Config)
+        ConfigUpdated();
+    else if (notice == eNotice::Scene)
+        SceneChanged();
 }
 
 void cApplication::DownloadConfigFailed()
@@ -316,6 +331,10 @@ void cApplication::DownloadConfigFailed()
 
 void cApplication::ConfigUpdated()
 {
+    if (mConfig->Reading()) {
+        mNoticeDuringRead = eNotice::Config;
+        return;
+    }
     Q_EMIT configUpdated();
     mConfig->Reset(true);
     ConfigClientStartDownload();
@@ -323,6 +342,12 @@ void cApplication::ConfigUpdated()
 
 void cApplication::SceneChanged()
 {
+    // A whole download asked for covers a scene's.
+    if (mConfig->Reading()) {
+        if (mNoticeDuringRead == eNotice::None)
+            mNoticeDuringRead = eNotice::Scene;
+        return;
+    }
     Q_EMIT configUpdated();
     mConfig->Reset(false);
     ConfigClientStartDownload();

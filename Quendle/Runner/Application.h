@@ -5,7 +5,9 @@
 #include "Quendle/Runner/RunnerConfig.h"
 
 #include <QString>
+#include <QTemporaryFile>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -162,6 +164,8 @@ private Q_SLOTS:
 private:
     /// The download ends with this reason and `downloadConfigFailed`.
     void FailDownload(const QString& reason);
+    /// The downloaded configuration has been read, or refused.
+    void ReadEnded(bool read);
     void RemovePrimaryUnit();
     void QueueWindowState();
     void SetFullscreenButtonHint();
@@ -174,6 +178,11 @@ private:
     /// The unit changed its configuration after the running download was asked for: that one is
     /// dropped when it ends, and the configuration is asked for again.
     bool mDownloadStale = false;
+    /// The downloaded file being read.
+    std::unique_ptr<QTemporaryFile> mReadFile;
+    /// A change the unit told of while its configuration was read, handled once the read ends.
+    enum class eNotice { None, Scene, Config };
+    eNotice mNoticeDuringRead = eNotice::None;
     QString mUsername;
     std::string mHashedPassword;
     /// Typed for the sign-in under way: a wrong one must never replace a stored one that works.

@@ -8,7 +8,10 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 
+#include <functional>
+#include <memory>
 #include <set>
 
 class QIODevice;
@@ -41,6 +44,14 @@ public:
     /// Reads the configuration from an open device (a downloaded file, a resource file). On failure
     /// `ErrorText` says why, and no layouts, units or version of the document are kept.
     bool ReadXml(QIODevice& file);
+    /// Reads the configuration file `fileName` as `ReadXml` does without holding the GUI thread: the
+    /// document is checked, copied and its bitmaps decoded on a thread of the configuration's own,
+    /// then the units, layouts and resources are made on the GUI thread a few milliseconds at a
+    /// time between events; `done` gets what `ReadXml` would return. A reset or a later read ends
+    /// it and `done` is never called.
+    void StartReadXml(const QString& fileName, std::function<void(bool)> done);
+    /// A read started with `StartReadXml` has not ended yet.
+    bool Reading() const { return mRead != nullptr; }
     /// Forgets layouts and units; with `resetResources` the resources as well.
     void Reset(bool resetResources);
 
@@ -79,7 +90,15 @@ private:
     QSet<cConnectionUnit*> UnitsUp() const;
     /// Everything read by a refused document goes; resources held before stay.
     void Refuse(const QString& errorText, const QList<cResource*>& resourcesBefore);
-    void ReadLayouts(QXmlStreamReader& reader, int& widgetsLeft);
+    struct sRead;
+    /// Ends the read under way, if any, and deletes the layouts it made.
+    void CancelRead();
+    /// A new read with what it keeps on failure; the configuration emptied.
+    std::shared_ptr<sRead> BeginRead(std::function<void(bool)> done);
+    /// Makes what the read prepared, for `budgetMs` (all when negative); true once it ended.
+    bool Apply(sRead& read, int budgetMs);
+    /// Applies the read between events until it ends or is replaced.
+    void ApplyLater(const std::shared_ptr<sRead>& read);
     /// The address a unit is reached at now; empty when it cannot be found.
     QByteArray AddressOf(const cConnectionUnit* unit) const;
 
@@ -92,4 +111,8 @@ private:
     /// What the last pass over the layouts saw; no pass yet for the layouts held when unset.
     bool mLayoutsPassed = false;
     QSet<cConnectionUnit*> mUnitsUpPassed;
+    /// The read under way; null when none is.
+    std::shared_ptr<sRead> mRead;
+    /// Checks and copies a document for `StartReadXml`; one thread, ended with the configuration.
+    QThreadPool mReadPool;
 };

@@ -4,6 +4,7 @@
 #include "Quendle/Global/ConfigFilter.h"
 #include "Quendle/Runner/RunnerConfig.h"
 #include "Quendle/Runner/WidgetFactory.h"
+#include "Quendle/Widgets/Base/Container.h"
 #include "Quendle/Widgets/Base/TabContainer.h"
 #include "tests/Quendle/Runner/RunnerTestApplication.h"
 #include "tests/Quendle/Widgets/Control/MixerTestLeaves.h"
@@ -12,9 +13,12 @@
 #include "tests/support/TraceCapture.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -87,6 +91,89 @@ QByteArray TabOfRectangles(int count)
         + Rectangles(count, 2) + "</Tab></Widget>";
 }
 
+/// Everything a read leaves in the configuration that a page or a widget shows.
+QStringList Snapshot(cRunnerConfig& config)
+{
+    QStringList lines { config.ErrorText(), config.version(), QString::number(config.configVersionIsNewer()) };
+    for (cConfigUnit* unit : config.units()->toList())
+        lines << QStringLiteral("unit %1 %2 %3")
+                     .arg(unit->unitId())
+                     .arg(unit->NameOrIpAddress())
+                     .arg(unit->isPrimaryUnit());
+    for (cResource* resource : config.resources()->toList()) {
+        auto* image = qobject_cast<cImageResource*>(resource);
+        const QImage bitmap = image ? image->Image() : QImage();
+        lines << QStringLiteral("resource %1 %2 %3x%4 %5")
+                     .arg(resource->resourceId(), resource->Name())
+                     .arg(bitmap.width())
+                     .arg(bitmap.height())
+                     .arg(qHash(QByteArray::fromRawData(
+                         reinterpret_cast<const char*>(bitmap.constBits()), int(bitmap.sizeInBytes()))));
+    }
+    for (cRunnerLayout* layout : config.layouts()->toList()) {
+        lines << QStringLiteral("layout %1 %2 %3")
+                     .arg(layout->orientation())
+                     .arg(layout->fixedAspectRatio())
+                     .arg(double(layout->aspectRatio()));
+        for (cWidget* widget : layout->widgets()->toList()) {
+            lines << Describe(widget) + QLatin1Char(' ') + widget->property("text").toString()
+                    + widget->property("imageIdentifier").toString();
+            if (auto* container = qobject_cast<cContainer*>(widget)) {
+                QList<cWidget*> children;
+                container->GetAllChildren(children);
+                for (const cWidget* child : children)
+                    lines << QStringLiteral("  ") + Describe(child);
+            }
+        }
+    }
+    return lines;
+}
+
+/// Reads `document` as a download is read: from a file, off the GUI thread, while the event loop
+/// runs. No value when the read did not end within a minute.
+std::optional<bool> ReadInTurns(cRunnerConfig& config, const QByteArray& document)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(document) != document.size() || !file.flush())
+        return std::nullopt;
+    std::optional<bool> outcome;
+    config.StartReadXml(file.fileName(), [&outcome](bool read) { outcome = read; });
+    QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 60000);
+    return outcome;
+}
+
+/// A layout of `count` bitmaps that take long to decode: large, in one colour, as small files; with
+/// a page of a hundred widgets showing them.
+QByteArray SlowImages(int count, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(QColor(20, 120, 200));
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    image.save(&png, "PNG");
+    const QByteArray base64 = png.data().toBase64();
+    QByteArray resources = "<Resources>";
+    for (int i = 0; i < count; ++i)
+        resources += "<Resource id=\"" + QByteArray::number(30 + i) + "\" type=\"image\" name=\"big "
+            + QByteArray::number(i) + "\" subtype=\"png\">" + base64 + "</Resource>";
+    QByteArray widgets;
+    for (int id = 1; id <= 100; ++id)
+        widgets += "<Widget id=\"" + QByteArray::number(id) + "\" type=\"image\" x=\"0\" y=\"0\" width=\"0.1\" "
+            + "height=\"0.1\" imageIdentifier=\"" + QByteArray::number(30 + id % count) + "\"/>";
+    return "<Layouts><Layout>" + widgets + "</Layout></Layouts>" + resources + "</Resources>";
+}
+
+/// A configuration whose bitmaps decode on one thread, as on a small machine.
+class cOneDecoderConfig : public cRunnerConfig
+{
+public:
+    cOneDecoderConfig(cRunnerTestApplication& application)
+        : cRunnerConfig(nullptr, &application, &application)
+    {
+        DecodePool().setMaxThreadCount(1);
+    }
+};
+
 /// A whole document around `body`, which goes after the units.
 QByteArray Document(const QByteArray& body, const QByteArray& root = "QuendleConfig version=\"1.3.1\"")
 {
@@ -124,6 +211,11 @@ private Q_SLOTS:
     void widgetsFollowTheirUnits();
     void namesAskedOncePerReconnect_data();
     void namesAskedOncePerReconnect();
+    void readInTurnsAsAtOnce_data();
+    void readInTurnsAsAtOnce();
+    void eventsServedWhileReading();
+    void readEndedByReset_data();
+    void readEndedByReset();
 
 private:
     bool Read(const QByteArray& document);
@@ -805,3 +897,128 @@ void tst_RunnerConfig::namesAskedOncePerReconnect()
 
 QTEST_MAIN(tst_RunnerConfig)
 #include "tst_runnerconfig.moc"
+
+void tst_RunnerConfig::readInTurnsAsAtOnce_data()
+{
+    refusedDocuments_data();
+    const QByteArray whole = ReadData(QStringLiteral("layouts.xml"));
+    QTest::newRow("whole") << whole << QString() << QStringList();
+    QTest::newRow("large bitmaps") << Document(SlowImages(3, 1500)) << QString() << QStringList();
+    QTest::newRow("entity declared") << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE QuendleConfig [<!ENTITY band "
+                                                   "\"Band &amp; more\">]><QuendleConfig version=\"1.3.1\"><Layouts>"
+                                                   "<Layout><Widget id=\"1\" type=\"text\" x=\"0\" y=\"0\" "
+                                                   "width=\"1\" height=\"1\" text=\"&band;\"/></Layout></Layouts>"
+                                                   "</QuendleConfig>")
+                                     << QString() << QStringList();
+    QTest::newRow("resources before the layouts") << whole.left(whole.indexOf("<Layouts>"))
+            + whole.mid(whole.indexOf("<Resources>"), whole.indexOf("</Resources>") + 12 - whole.indexOf("<Resources>"))
+            + whole.mid(whole.indexOf("<Layouts>"), whole.indexOf("</Layouts>") + 10 - whole.indexOf("<Layouts>"))
+            + "</QuendleConfig>" << QString() << QStringList();
+}
+
+void tst_RunnerConfig::readInTurnsAsAtOnce()
+{
+    QFETCH(QByteArray, document);
+    const bool atOnce = Read(document);
+    const QStringList expected = Snapshot(*mConfig);
+    mConfig->Reset(true);
+    QCOMPARE(ReadInTurns(*mConfig, document), std::optional<bool>(atOnce));
+    QCOMPARE(Snapshot(*mConfig), expected);
+    QVERIFY(!mConfig->Reading());
+}
+
+void tst_RunnerConfig::eventsServedWhileReading()
+{
+    cOneDecoderConfig config(*mApplication);
+    mApplication->mImages = &config;
+    // Within the budget of decoded images, and seconds of decoding on one thread.
+    const QByteArray document = Document(SlowImages(6, 4000));
+
+    QBuffer buffer;
+    buffer.setData(document);
+    buffer.open(QIODevice::ReadOnly);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(config.ReadXml(buffer));
+    const qint64 atOnceMs = clock.elapsed();
+    const QStringList expected = Snapshot(config);
+    QCOMPARE(config.resources()->count(), 6);
+    config.Reset(true);
+
+    // A timer on the GUI thread keeps its period while the same document is read.
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticks;
+    ticks.setInterval(5);
+    connect(&ticks, &QTimer::timeout, this, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+    ticks.start();
+    sinceTick.restart();
+    clock.restart();
+    QCOMPARE(ReadInTurns(config, document), std::optional<bool>(true));
+    ticks.stop();
+    const qint64 inTurnsMs = clock.elapsed();
+    qInfo("read at once %lld ms, in turns %lld ms, the longest gap between ticks %lld ms", atOnceMs, inTurnsMs,
+        longestGapMs);
+    QCOMPARE(Snapshot(config), expected);
+    // A read so short that it could not show a held thread proves nothing.
+    QVERIFY2(atOnceMs > 400, qPrintable(QString::number(atOnceMs)));
+    QVERIFY2(longestGapMs < 150, qPrintable(QString::number(longestGapMs)));
+    config.Reset(true);
+    mApplication->mImages = mConfig.get();
+}
+
+void tst_RunnerConfig::readEndedByReset_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("while the document is checked") << QStringLiteral("checking");
+    QTest::newRow("when the version is told") << QStringLiteral("version");
+    QTest::newRow("between widgets") << QStringLiteral("turn");
+    QTest::newRow("configuration deleted while checking") << QStringLiteral("deleted");
+}
+
+void tst_RunnerConfig::readEndedByReset()
+{
+    QFETCH(QString, when);
+    // Enough widgets to take more than one turn, and bitmaps still decoding.
+    QByteArray layouts = "<Layouts>";
+    for (int layout = 0; layout < 40; ++layout)
+        layouts += "<Layout>" + Rectangles(100) + "</Layout>";
+    const QByteArray images = SlowImages(4, 2000);
+    const QByteArray document = Document(layouts + "</Layouts>" + images.mid(images.indexOf("<Resources>")));
+
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write(document);
+    file.flush();
+    int ended = 0;
+    if (when == QLatin1String("version"))
+        connect(mConfig.get(), &cConfigBase::versionStringChanged, this, [this] { mConfig->Reset(true); });
+    if (when == QLatin1String("turn"))
+        connect(
+            mConfig.get(), &cConfigBase::versionStringChanged, this, [this] { mConfig->Reset(true); },
+            Qt::QueuedConnection);
+    mConfig->StartReadXml(file.fileName(), [&ended](bool) { ++ended; });
+    QVERIFY(mConfig->Reading());
+    if (when == QLatin1String("checking")) {
+        mConfig->Reset(true);
+    } else if (when == QLatin1String("deleted")) {
+        mConfig.reset();
+        mApplication->mImages = nullptr;
+        QTest::qWait(50);
+        QCOMPARE(ended, 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!mConfig->Reading(), 30000);
+    QTest::qWait(50);
+    QCOMPARE(ended, 0);
+    QCOMPARE(mConfig->layouts()->count(), 0);
+    QCOMPARE(mConfig->units()->count(), 0);
+    QCOMPARE(mConfig->resources()->count(), 0);
+    disconnect(mConfig.get(), &cConfigBase::versionStringChanged, this, nullptr);
+
+    // The next read is whole.
+    QCOMPARE(ReadInTurns(*mConfig, document), std::optional<bool>(true));
+    QCOMPARE(mConfig->layouts()->count(), 40);
+    QCOMPARE(mConfig->resources()->count(), 4);
+}
