@@ -7,6 +7,7 @@
 #include "Quendle/Widgets/Base/Tab.h"
 #include "Quendle/Widgets/Base/TabContainer.h"
 #include "Quendle/Widgets/Base/Widget.h"
+#include "Quendle/Widgets/Indicator/MeterClipItem.h"
 
 #include <QtQml>
 
@@ -34,6 +35,9 @@ void RegisterWidgetsQmlTypes()
     qmlRegisterAnonymousType<cContainer>(kQmlModule, kQmlModuleMajor);
     qmlRegisterAnonymousType<cTabContainer>(kQmlModule, kQmlModuleMajor);
     qmlRegisterAnonymousType<cTab>(kQmlModule, kQmlModuleMajor);
+
+    // The meters' level cover, drawn by the scene graph.
+    qmlRegisterType<cMeterClipItem>(kQmlModule, kQmlModuleMajor, kQmlModuleMinor, "MeterClipItem");
 }
 
 } // namespace Quendle
