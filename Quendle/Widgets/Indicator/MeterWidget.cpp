@@ -1,0 +1,129 @@
+#include "Quendle/Widgets/Indicator/MeterWidget.h"
+
+#include "Quendle/AppCommon/ConfigBase.h"
+#include "Quendle/Drivers/ValueDrivers.h"
+#include "Quendle/Properties/Properties.h"
+#include "Quendle/Widgets/WidgetXmlNames.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+namespace
+{
+const QLatin1String kShowMeterScaleAttribute("showMeterScale");
+const QLatin1String kOrientationAttribute("orientation");
+const QLatin1String kOn("on");
+} // namespace
+
+const cZUNetWidget::tCodeTable cZUNetMeterWidget::mOnOffIndexToCodes {
+    { QStringLiteral("On"), QStringLiteral("on") },
+    { QStringLiteral("Off"), QStringLiteral("off") },
+};
+
+const cZUNetWidget::tCodeTable cZUNetMeterWidget::mOrientationIndexToCodes {
+    { QStringLiteral("Vertical"), QStringLiteral("vertical") },
+    { QStringLiteral("Horizontal"), QStringLiteral("horizontal") },
+};
+
+void cZUNetMeterWidget::AddPropertiesToList()
+{
+    static const QStringList onOff = mOnOffIndexToCodes.Labels();
+    static const QStringList orientations = mOrientationIndexToCodes.Labels();
+    cZUNetMeterBase::AddPropertiesToList();
+    mImageProperty.Declare(*this, "Image", ImageHost(Configuration()));
+    mImageProperty.setStringValue(QStringLiteral("_basic"));
+    mShowScaleProperty.Declare(*this, "Show Scale", 0, onOff);
+    mOrientationProperty.Declare(*this, "Orientation", 0, orientations);
+    AddAddressingProperties();
+}
+
+void cZUNetMeterWidget::ConnectSignalsAndSlots()
+{
+    cZUNetMeterBase::ConnectSignalsAndSlots();
+    using cThis = cZUNetMeterWidget;
+    mImageProperty.Connect(&cThis::imageIdentifierChanged);
+    mImageProperty.ConnectImage(&cThis::imageChanged);
+    mShowScaleProperty.Connect(&cThis::showMeterScaleChanged);
+    mOrientationProperty.Connect(&cThis::PropertyOrientationChanged);
+}
+
+void cZUNetMeterWidget::SetMeterToMinimum()
+{
+    if (MeterDriver())
+        MeterDriver()->SetValue(kMinimumDb);
+}
+
+QString cZUNetMeterWidget::imageIdentifier() const
+{
+    return mImageProperty.stringValue();
+}
+
+bool cZUNetMeterWidget::showMeterScale() const
+{
+    return mOnOffIndexToCodes.CodeOf(&mShowScaleProperty) == kOn;
+}
+
+QString cZUNetMeterWidget::orientation() const
+{
+    return mOrientationIndexToCodes.CodeOf(&mOrientationProperty);
+}
+
+void cZUNetMeterWidget::PropertyOrientationChanged()
+{
+    Q_EMIT orientationChanged();
+    if (mLoadingAttributes || (mOrientationProperty.IsMade() && mOrientationProperty->ExtraFlag()))
+        return;
+    TurnOnSide();
+}
+
+void cZUNetMeterWidget::TurnOnSide()
+{
+    const float width = EditorWidgetWidth();
+    const float height = EditorWidgetHeight();
+    const float screenWidth = EditorScreenWidth();
+    const float screenHeight = EditorScreenHeight();
+    setCurrentEditorPixelSizes(height, width, screenWidth, screenHeight);
+    if (ContentSizeModeProperty()->Index() != 0) {
+        cFloatProperty* aspect = PixelAspectProperty();
+        // No aspect of 0 turns into an infinite one.
+        if (aspect->FloatValue() != 0.0f && std::isfinite(1.0f / aspect->FloatValue()))
+            aspect->setFloatValue(1.0f / aspect->FloatValue());
+    }
+    if (screenWidth > 0.0f) {
+        setWidthFraction(height / screenWidth);
+        Q_EMIT WidthProperty()->valueChangedInformGroup();
+    }
+    if (screenHeight > 0.0f) {
+        setHeightFraction(width / screenHeight);
+        Q_EMIT HeightProperty()->valueChangedInformGroup();
+    }
+}
+
+void cZUNetMeterWidget::LoadAttributes(QXmlStreamReader& reader)
+{
+    cZUNetMeterBase::LoadAttributes(reader);
+    // An orientation read from the file never turns the widget.
+    mLoadingAttributes = true;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QStringRef name = attribute.name();
+        if (name == WidgetXml::kOnImageResourceId)
+            mImageProperty.setStringValue(
+                Configuration().ConvertImageId(ReadBoundedText(attribute.value(), kMaxTextLength)));
+        else if (name == kShowMeterScaleAttribute)
+            mOnOffIndexToCodes.SetCombo(attribute.value().toString(), &mShowScaleProperty);
+        else if (name == kOrientationAttribute)
+            mOrientationIndexToCodes.SetCombo(attribute.value().toString(), &mOrientationProperty);
+    }
+    mLoadingAttributes = false;
+}
+
+void cZUNetMeterWidget::WriteAttributes(QXmlStreamWriter& writer) const
+{
+    cZUNetMeterBase::WriteAttributes(writer);
+    writer.writeAttribute(WidgetXml::kOnImageResourceId, imageIdentifier());
+    writer.writeAttribute(kShowMeterScaleAttribute, mOnOffIndexToCodes.CodeOf(&mShowScaleProperty));
+    writer.writeAttribute(kOrientationAttribute, orientation());
+}
