@@ -13,6 +13,9 @@
 #include "Quendle/Widgets/Plain/ImageWidget.h"
 #include "Quendle/Widgets/Plain/RectangleWidget.h"
 #include "Quendle/Widgets/Plain/TextWidget.h"
+
+#include "Quendle/Widgets/Indicator/RoomsWidget.h"
+
 #include "ZUNet/Core/Trace.h"
 
 #include <QHash>
@@ -82,7 +85,7 @@ const sTypeRow kTypeRows[] = {
     { "vsp_zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetVespril::CreateWidget },
     { "zunet_text", "ZUNetTextWidget", nullptr },
     { "vsp_zunet_text", "ZUNetTextWidget", nullptr },
-    { "vsp_zunet_rooms", "ZUNetRooms", nullptr },
+    { "vsp_zunet_rooms", "ZUNetRooms", &cZUNetRoomsWidget::CreateWidget },
 };
 constexpr int kTypeCount = int(sizeof(kTypeRows) / sizeof(kTypeRows[0]));
 static_assert(kTypeCount == 26, "one row per widget class");

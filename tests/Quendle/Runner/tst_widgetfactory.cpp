@@ -111,7 +111,7 @@ void tst_WidgetFactory::typeTable_data()
         { "vsp_zunet_rotary", "cZUNetRotaryWidgetVespril", "ZUNetRotary" },
         { "zunet_text", "cUnknownWidget", "ZUNetTextWidget" },
         { "vsp_zunet_text", "cUnknownWidget", "ZUNetTextWidget" },
-        { "vsp_zunet_rooms", "cUnknownWidget", "ZUNetRooms" },
+        { "vsp_zunet_rooms", "cZUNetRoomsWidget", "ZUNetRooms" },
     };
     for (const auto& row : rows)
         QTest::newRow(row[0]) << row[0] << row[1] << QStringLiteral("../Widgets/%1.qml").arg(QLatin1String(row[2]));

@@ -106,6 +106,15 @@ TestCase {
         var l = logos[0].mapToItem(null, 0, 0);
         verify(Pixels.textContrast(image, l.x, l.y, logos[0].width, logos[0].height, 1).ratio >= 4.5, "logo is flat");
 
+        // No unit tells the rooms plan its rooms: it shows its grey placeholder.
+        var plans = page.dynamicallyCreatedLandscapeItems.filter(function(item) {
+            return item.objectName === "zuNetRooms";
+        });
+        compare(plans.length, 1);
+        verify(findChild(plans[0], "roomsPlaceholder").visible);
+        var r = plans[0].mapToItem(null, plans[0].width / 2, plans[0].height / 2);
+        Pixels.expect(testCase, image, r.x, r.y, "grey", 6, "rooms placeholder");
+
         // Closing the window, as a user does, takes the content down with the views of the hidden
         // tabs still being created: none may outlive the engine.
         win.close();
