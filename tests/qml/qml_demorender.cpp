@@ -1,9 +1,11 @@
 // The window with the real application object and its image provider, as the program starts it but
-// without the network: demo mode needs no unit. Layout files of the tests can be read into its
-// configuration as a download would fill it.
+// without the network: demo mode needs no unit. A local registry (never started) stands in for the
+// started network's, so that the widgets' drivers register as in the program. Layout files of the tests can be read
+// into its configuration as a download would fill it.
 
 #include "Quendle/AppCommon/ImageProvider.h"
 #include "Quendle/Runner/Application.h"
+#include "tests/support/Connections.h"
 #include "tests/support/QuickTestMain.h"
 
 #include <QFile>
@@ -40,6 +42,9 @@ private:
 
 void RegisterQuickTestTypes(QQmlEngine* engine)
 {
+    // Kept to the end of the process: the widgets' drivers unregister from it as they go.
+    static cLocalNetwork* network = new cLocalNetwork(false);
+    (void)network;
     // Goes with the engine, after every QML object.
     auto* application = new cApplication(cApplication::DesktopDevice, false, false, false);
     application->setParent(engine);

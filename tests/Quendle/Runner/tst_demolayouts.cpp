@@ -1,13 +1,20 @@
 // The built-in demo configurations read whole by the runner's reader: every layout, every widget of
-// the file (none refused), and every type key the factory knows.
+// the file (none refused), and every type key the factory knows. Their controls are real ones laid
+// out in channel strips, and they move without a unit.
 
+#include "Quendle/AppCommon/SourceInfo.h"
 #include "Quendle/Runner/RunnerConfig.h"
 #include "Quendle/Runner/WidgetFactory.h"
+#include "Quendle/Widgets/Control/ButtonWidget.h"
+#include "Quendle/Widgets/Control/FaderWidget.h"
+#include "Quendle/Widgets/Control/RotaryWidget.h"
+#include "Quendle/Widgets/Control/SourceSelectorWidget.h"
 #include "tests/Quendle/Runner/RunnerTestApplication.h"
 #include "tests/support/Connections.h"
 
 #include <QFile>
 #include <QSet>
+#include <QSignalSpy>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -32,6 +39,31 @@ QList<int> CountWidgetElements(const QByteArray& document, QSet<QString>& types)
         }
     }
     return reader.hasError() ? QList<int>() : counts;
+}
+
+/// The demo file read as the application reads it, in demo mode.
+bool ReadDemo(const QString& path, cRunnerConfig& config)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    cRunnerWidgetFactory::mDemoMode = true;
+    const bool read = config.ReadXml(file);
+    cRunnerWidgetFactory::mDemoMode = false;
+    return read;
+}
+
+bool EndsWith(const cWidget* widget, const char* suffix)
+{
+    return widget->Type().endsWith(QLatin1String(suffix));
+}
+
+/// `lower` lies wholly below `upper` and shares some of its width, on the same page or tab.
+bool Below(const cWidget* upper, const cWidget* lower)
+{
+    return upper->parent() == lower->parent() && lower->yFraction() >= upper->yFraction() + upper->heightFraction()
+        && lower->xFraction() < upper->xFraction() + upper->widthFraction()
+        && upper->xFraction() < lower->xFraction() + lower->widthFraction();
 }
 
 } // namespace
@@ -82,6 +114,99 @@ private Q_SLOTS:
         QCOMPARE(typesInFile, factoryTypes);
         QCOMPARE(typesRead, factoryTypes);
         QCOMPARE(config.resources()->count(), 1);
+    }
+
+    // Every fader, rotary, button and selector of the demo is its family's class, not the unknown
+    // widget; with no unit a drag moves faders and rotaries and stays where it was left, a press
+    // lights a latching button, and each selector lists the demo sources with none current.
+    void controlsWorkWithoutUnit_data() { readWhole_data(); }
+    void controlsWorkWithoutUnit()
+    {
+        QFETCH(QString, path);
+        cRunnerTestApplication application;
+        cRunnerConfig config(nullptr, &application, &application);
+        application.mImages = &config;
+        QVERIFY2(ReadDemo(path, config), qPrintable(config.ErrorText()));
+
+        for (int i = 0; i < config.layouts()->count(); ++i) {
+            int faders = 0;
+            int rotaries = 0;
+            int selectors = 0;
+            for (cWidget* widget : config.layouts()->at(i)->findChildren<cWidget*>()) {
+                const QByteArray what = (widget->Type() + QString::number(widget->widgetId())).toUtf8();
+                if (EndsWith(widget, "_fader") || EndsWith(widget, "_rotary")) {
+                    auto* fader = qobject_cast<cZUNetFaderWidget*>(widget);
+                    auto* rotary = qobject_cast<cZUNetRotaryWidget*>(widget);
+                    QVERIFY2(fader || rotary, what.constData());
+                    fader ? ++faders : ++rotaries;
+                    QObject* control = widget;
+                    QSignalSpy moved(control, SIGNAL(valueChanged()));
+                    for (const double position : { 0.25, 0.8, 0.0 }) {
+                        QVERIFY(control->setProperty("value", position));
+                        QVERIFY2(qAbs(control->property("value").toDouble() - position) < 0.01, what.constData());
+                    }
+                    QCOMPARE(moved.count(), 3);
+                } else if (EndsWith(widget, "_source_sel")) {
+                    auto* selector = qobject_cast<cZUNetSourceSelectorWidget*>(widget);
+                    QVERIFY2(selector, what.constData());
+                    ++selectors;
+                    QStringList names;
+                    for (cSourceInfo* source : selector->SourceList()->toList())
+                        names << source->sourceName();
+                    QCOMPARE(names, QStringList({ "TV", "CD", "Stream", "Mic" }));
+                    QCOMPARE(selector->currentSourceIndex(), -1);
+                    selector->setCurrentSourceIndex(1);
+                    QCOMPARE(selector->currentSourceIndex(), -1);
+                } else if (EndsWith(widget, "_button")) {
+                    auto* button = qobject_cast<cZUNetButtonWidget*>(widget);
+                    QVERIFY2(button, what.constData());
+                    if (button->IsToggle()) {
+                        QVERIFY2(!button->value(), what.constData());
+                        button->clicked();
+                        QVERIFY2(button->value(), what.constData());
+                        button->clicked();
+                    }
+                }
+            }
+            QVERIFY(faders >= 2);
+            QVERIFY(rotaries >= 2);
+            QVERIFY(selectors >= 2);
+        }
+    }
+
+    // Each selector heads a channel strip as on a console: a rotary below it, a button below the
+    // rotary and a fader below the button, all sharing the selector's column on the same tab.
+    void channelStrips_data() { readWhole_data(); }
+    void channelStrips()
+    {
+        QFETCH(QString, path);
+        cRunnerTestApplication application;
+        cRunnerConfig config(nullptr, &application, &application);
+        application.mImages = &config;
+        QVERIFY2(ReadDemo(path, config), qPrintable(config.ErrorText()));
+
+        for (int i = 0; i < config.layouts()->count(); ++i) {
+            const QList<cWidget*> widgets = config.layouts()->at(i)->findChildren<cWidget*>();
+            auto under = [&widgets](const cWidget* upper, const char* suffix) -> const cWidget* {
+                for (const cWidget* widget : widgets)
+                    if (EndsWith(widget, suffix) && Below(upper, widget))
+                        return widget;
+                return nullptr;
+            };
+            int strips = 0;
+            for (const cWidget* selector : widgets) {
+                if (!EndsWith(selector, "_source_sel"))
+                    continue;
+                const QByteArray what = QByteArray::number(selector->widgetId());
+                const cWidget* rotary = under(selector, "_rotary");
+                QVERIFY2(rotary, what.constData());
+                const cWidget* button = under(rotary, "_button");
+                QVERIFY2(button, what.constData());
+                QVERIFY2(under(button, "_fader"), what.constData());
+                ++strips;
+            }
+            QVERIFY(strips >= 3);
+        }
     }
 
 private:

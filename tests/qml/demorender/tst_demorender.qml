@@ -4,7 +4,8 @@ import QtTest 1.15
 import "../support/Pixels.js" as Pixels
 
 // Demo mode entered from the login page as a user does, the built-in layout read and drawn: the
-// header strip, the tab bar with its chosen tab and the clock in their colours at their places.
+// header strip, the tab bar with its chosen tab and the clock in their colours at their places, and
+// the channel strips' controls moved by the mouse.
 TestCase {
     id: testCase
     name: "DemoRendering"
@@ -114,6 +115,52 @@ TestCase {
         verify(findChild(plans[0], "roomsPlaceholder").visible);
         var r = plans[0].mapToItem(null, plans[0].width / 2, plans[0].height / 2);
         Pixels.expect(testCase, image, r.x, r.y, "grey", 6, "rooms placeholder");
+
+        // The chosen tab's channel strips are live without a unit: a fader dragged up a quarter of
+        // its travel stays there and its knob is drawn there; a rotary dragged right turns; a
+        // source selector offers the demo's sources.
+        function shown(name) {
+            return page.dynamicallyCreatedLandscapeItems.filter(function(item) {
+                return item.objectName === name && item.visible && item.cppWidget !== null;
+            });
+        }
+        var faders = shown("zuNetFader");
+        verify(faders.length >= 4, "faders shown: " + faders.length);
+        var fader = faders[0];
+        var area = findChild(fader, "touchArea");
+        var knob = findChild(fader, "knob");
+        // A quarter of the travel up from low down, or down from high up; the knob's dark body is a
+        // fifth of the way down it.
+        var start = fader.value;
+        var lift = Math.round(fader.travel / 4) * (start < 0.5 ? 1 : -1);
+        var before = knob.mapToItem(null, 0.125 * knob.width, 0.2 * knob.height);
+        var y0 = area.height / 2;
+        mousePress(area, area.width / 2, y0);
+        mouseMove(area, area.width / 2, y0 - lift / 2, -1, Qt.LeftButton);
+        mouseMove(area, area.width / 2, y0 - lift, -1, Qt.LeftButton);
+        mouseRelease(area, area.width / 2, y0 - lift);
+        fuzzyCompare(fader.value, start + lift / fader.travel, 0.01);
+        var after = knob.mapToItem(null, 0.125 * knob.width, 0.2 * knob.height);
+        fuzzyCompare(before.y - after.y, lift, 1);
+        tryVerify(function() {
+            image = grabImage(rootItem());
+            return Pixels.near(Pixels.at(image, after.x, after.y), "#404040", 8)
+                && !Pixels.near(Pixels.at(image, before.x, before.y), "#404040", 8);
+        }, 5000, "knob not drawn where it was dragged");
+
+        var rotaries = shown("zuNetRotary");
+        verify(rotaries.length >= 4, "rotaries shown: " + rotaries.length);
+        var turn = findChild(rotaries[0], "mouseArea");
+        var angle = rotaries[0].angle;
+        mousePress(turn, turn.width / 2, turn.height / 2);
+        mouseMove(turn, turn.width / 2 + 20, turn.height / 2, -1, Qt.LeftButton);
+        mouseMove(turn, turn.width / 2 + 40, turn.height / 2, -1, Qt.LeftButton);
+        mouseRelease(turn, turn.width / 2 + 40, turn.height / 2);
+        verify(rotaries[0].angle > angle + 30, "rotary at " + rotaries[0].angle + " from " + angle);
+
+        var selectors = shown("zuNetSourceSel");
+        verify(selectors.length >= 4, "selectors shown: " + selectors.length);
+        compare(selectors[0].cppWidget.sourceInfoList.count, 4);
 
         // Closing the window, as a user does, takes the content down with the views of the hidden
         // tabs still being created: none may outlive the engine.
