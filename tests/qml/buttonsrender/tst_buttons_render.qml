@@ -4,7 +4,8 @@ import "../support/Pixels.js" as Pixels
 
 // Buttons drawn for real on a 400 x 300 page, each 100 x 150, checked at known pixels: dark in its off
 // colour, lit in its on colour after a click, its caption inked in the middle, and the built-in images
-// drawn in place of the face (the on image differs from the off image where it is drawn).
+// drawn in place of the face (the on image differs from the off image where it is drawn); a playback
+// button in its paused colour while the unit reports its track paused.
 Rectangle {
     id: page
 
@@ -54,6 +55,44 @@ Rectangle {
                 image = grabImage(page);
                 return Pixels.near(Pixels.at(image, 150, 75), "#2040c0", 3);
             }, 2000, "dark again");
+        }
+
+        // The unit's player reports drive a playback button through stopped, playing, paused and
+        // back: paused shows the paused colour over the whole face, on either side of the caption.
+        function test_pausedColour() {
+            var faces = ' offImageResourceId="_basic" onImageResourceId="_basic" altImageResourceId="_basic"'
+                + ' radius="0" colour="#e02020" offColour="#2040c0" altColour="#20b050"';
+            var items = page.views(
+                '<Widget id="1" type="vsp_zunet_button" x="0" y="0" width="0.25" height="0.5" function="playback"'
+                + ' playbackTrack="7" playbackChannel="stereo" text="PLAY" textColour="#000000"' + faces + '/>'
+                + '<Widget id="2" type="zunet_button" x="0.25" y="0" width="0.25" height="0.5" function="mute"'
+                + faces + '/>');
+            compare(items.length, 2);
+            var places = [[50, 20], [10, 140], [90, 140], [50, 130]];
+            function shows(colour) {
+                var image = grabImage(page);
+                for (var i = 0; i < places.length; ++i)
+                    if (!Pixels.near(Pixels.at(image, places[i][0], places[i][1]), colour, 3))
+                        return false;
+                return Pixels.near(Pixels.at(image, 150, 75), "#2040c0", 3);
+            }
+            var steps = [
+                { state: -1, colour: "#2040c0", what: "stopped" },
+                { state: 0, colour: "#e02020", what: "playing" },
+                { state: 1, colour: "#20b050", what: "paused" },
+                { state: 0, colour: "#e02020", what: "playing on" },
+                { state: 1, colour: "#20b050", what: "paused again" },
+                { state: 2, colour: "#2040c0", what: "stopped again" },
+            ];
+            for (var s = 0; s < steps.length; ++s) {
+                if (steps[s].state >= 0)
+                    verify(_unit.playbackReport(items[0].cppWidget, 3, 2, steps[s].state));
+                compare(items[0].altValue, steps[s].state === 1, steps[s].what);
+                tryVerify(function() { return shows(steps[s].colour); }, 5000, steps[s].what);
+            }
+            var image = grabImage(page);
+            for (var i = 0; i < places.length; ++i)
+                Pixels.expect(this, image, places[i][0], places[i][1], "#2040c0", 3, "stopped at " + places[i]);
         }
 
         function test_defaultImages() {
