@@ -1,0 +1,207 @@
+#include "Quendle/Widgets/Indicator/LEDIndicatorWidget.h"
+
+#include "AES-Standards/Conversions.h"
+#include "Quendle/Drivers/ValueDrivers.h"
+#include "ZUNet/Core/Trace.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace
+{
+
+bool Is(const QString& function, const char* code)
+{
+    return function == QLatin1String(code);
+}
+
+} // namespace
+
+cZUNetLEDIndicatorWidget::cZUNetLEDIndicatorWidget(int id, QObject* parent, const cConfigBase& configuration)
+    : cZUNetControlWidgetBase(id, parent, configuration)
+{
+    mOnImage.setStringValue(QStringLiteral("default_led_on_0"));
+    mOffImage.setStringValue(QStringLiteral("default_led_off_0"));
+}
+
+cZUNetLEDIndicatorWidget::~cZUNetLEDIndicatorWidget()
+{
+    // The word driver may outlive the widget until the builder has done with it.
+    if (mUWORDDriver)
+        mUWORDDriver->SetListener(nullptr);
+}
+
+const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetLEDIndicatorWidget::LEDFunctionRows()
+{
+    using R = sFunctionRow;
+    static const std::vector<R> rows = [] {
+        std::vector<R> all;
+        for (const R& row : BaseFunctionRows()) {
+            if (row.mCode != QLatin1String("xpmute"))
+                all.push_back(row);
+        }
+        all.push_back({ QLatin1String("xpmute"), { R::Channel, R::Destination }, R::NoWord, R::SwitchLink });
+        // The word holds the fader's level; the lamp's switch is set here, not linked.
+        all.push_back({ QLatin1String("faderstart"), { R::Channel }, R::LevelWord, R::NoLinks });
+        all.push_back({ QLatin1String("faderonoff"), { R::Channel }, R::LevelWord, R::NoLinks });
+        return all;
+    }();
+    return rows;
+}
+
+void cZUNetLEDIndicatorWidget::Init()
+{
+    cZUNetControlWidgetBase::Init();
+    const tCodeTable functions = GetFunctionTypeIndexToCodes();
+    const QStringList channelTypes = GetChannelTypeIndexToCodes().Labels();
+    mFunctionCodes = functions.Codes();
+    mFunction.Declare(*this, "Function", 0, functions.Labels());
+    mPAFLNumber.Declare(*this, "PAFL Number", 1, 1, 1000);
+    mChannelType.Declare(*this, "Channel Type", 0, channelTypes);
+    mDestChannelType.Declare(*this, "Dest Channel Type", 0, channelTypes);
+    mSceneNumber.Declare(*this, SceneNumberLabel(), 1, 1, 500);
+    SetButtonType();
+    ConnectSignalsAndSlots();
+    SetPropertyVisibility();
+    CreateDriver();
+}
+
+std::list<std::string> cZUNetLEDIndicatorWidget::RequestPatterns(
+    const tCodeTable& functions, const tCodeTable& channelTypes)
+{
+    using R = sFunctionRow;
+    // From the rows that build the keys, so that a key and its pattern cannot drift apart.
+    const std::vector<R>& rows = LEDFunctionRows();
+    const QStringList types = channelTypes.Codes();
+    std::list<std::string> all;
+    for (const QString& code : functions.Codes()) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const R& r) { return code == r.mCode; });
+        std::vector<std::string> patterns { code.toStdString() };
+        auto expand = [&patterns](const QStringList& choices, const char* after) {
+            std::vector<std::string> longer;
+            for (const std::string& pattern : patterns) {
+                for (const QString& choice : choices)
+                    longer.push_back(pattern + "/" + choice.toStdString() + after);
+            }
+            patterns.swap(longer);
+        };
+        if (row != rows.end()) {
+            for (R::ePart part : row->mKeyParts) {
+                switch (part) {
+                case R::Channel:
+                case R::Destination:
+                    expand(types, "/\\d+");
+                    break;
+                case R::GlobalLocalSource:
+                    expand(mGlobalLocalSourceIndexToCodes.Codes(), "");
+                    break;
+                case R::LeftRightSource:
+                    expand(mLeftRightSourceIndexToCodes.Codes(), "");
+                    break;
+                default:
+                    for (std::string& pattern : patterns)
+                        pattern += "/\\d+";
+                    break;
+                }
+            }
+        }
+        all.insert(all.end(), patterns.begin(), patterns.end());
+    }
+    return all;
+}
+
+bool cZUNetLEDIndicatorWidget::IsFaderFunction() const
+{
+    return CurrentFunction().mWord == sFunctionRow::LevelWord;
+}
+
+int cZUNetLEDIndicatorWidget::PairsNeeded() const
+{
+    // A lamp of these two shows the last object; with one pair that would be the press object.
+    const sFunctionRow::eLinks links = CurrentFunction().mLinks;
+    return links == sFunctionRow::TapTempoLinks || links == sFunctionRow::PAFLClearLinks ? 2 : 1;
+}
+
+void cZUNetLEDIndicatorWidget::NetObjectNamesAndParametersReceived(
+    Quendle::eRequestNameParamStatusCode status, const tNamesAndParameters& namesAndParameters)
+{
+    const int pairs = int(namesAndParameters.size());
+    if (status != Quendle::NameParamResolved || pairs >= PairsNeeded()) {
+        cZUNetControlWidgetBase::NetObjectNamesAndParametersReceived(status, namesAndParameters);
+        return;
+    }
+    // Nothing to show from: as good as a refusal.
+    ZU_ERR("Widget %d (%s): %d objects for \"%s\", %d needed; widget disabled", widgetId(), qPrintable(Type()), pairs,
+        qPrintable(FunctionCode()), PairsNeeded());
+    RemoveLinks();
+    mNetObjectNamesAndParameters.clear();
+    SetDisabled(true);
+    ValueChanged();
+}
+
+void cZUNetLEDIndicatorWidget::CreateDriver()
+{
+    cZUNetControlWidgetBase::CreateDriver();
+    if (IsFaderFunction() && mUWORDDriver)
+        mUWORDDriver->SetListener(&mFaderListener);
+}
+
+void cZUNetLEDIndicatorWidget::CreateAssignments(bool /*bidirect*/)
+{
+    // The lamp never sends: every state link runs from the unit only.
+    cZUNetControlWidgetBase::CreateAssignments(false);
+    if (!IsFaderFunction() || mNetObjectNamesAndParameters.empty() || !mUWORDDriver
+        || mUWORDDriver->RegistrationFailed())
+        return;
+    const auto& fader = mNetObjectNamesAndParameters.front();
+    QueueLink(fader.first, fader.second, mUWORDDriver->GetName(), PARAMETER_BASE, true, false);
+}
+
+void cZUNetLEDIndicatorWidget::ConnectSignalsAndSlots()
+{
+    cZUNetControlWidgetBase::ConnectSignalsAndSlots();
+    if (mFunction)
+        mFunction.Connect(&cZUNetControlWidgetBase::PropertyFunctionChanged);
+}
+
+void cZUNetLEDIndicatorWidget::PropertyFunctionChanged()
+{
+    mFaderAtBottom = true;
+    // The inversion first: the value announced below must already read through it.
+    SetButtonType();
+    cZUNetControlWidgetBase::PropertyFunctionChanged();
+    if (!IsOnline())
+        ValueChanged();
+}
+
+void cZUNetLEDIndicatorWidget::cFaderListener::DriverChanged(cZUNetDriverBase& /*driver*/)
+{
+    mOwner.FaderPositionMoved();
+}
+
+void cZUNetLEDIndicatorWidget::FaderPositionMoved()
+{
+    if (!IsFaderFunction() || !mUWORDDriver || !mSwitchDriver || !mUWORDDriver->HasValue())
+        return;
+    // Level codes 0 and 1 are both minus infinity.
+    const bool atBottom = UWORDToGain(mUWORDDriver->Value()) == GAIN_MINUS_INFINITY;
+    if (!Is(FunctionCode(), "faderstart")) {
+        mSwitchDriver->SetValue(!atBottom);
+    } else if (!atBottom && mFaderAtBottom) {
+        mSwitchDriver->SetValue(true);
+        // A later pulse's timer ends the lamp; an earlier one's finds itself outrun.
+        const quint32 pulse = ++mPulse;
+        QTimer::singleShot(PULSE_INTERVAL, this, [this, pulse] {
+            if (pulse == mPulse)
+                PulseElapsed();
+        });
+    }
+    mFaderAtBottom = atBottom;
+}
+
+void cZUNetLEDIndicatorWidget::PulseElapsed()
+{
+    if (mSwitchDriver)
+        mSwitchDriver->SetValue(false);
+}
