@@ -9,6 +9,8 @@
 #include "Quendle/Widgets/Control/RotaryWidgetVespril.h"
 #include "Quendle/Widgets/Control/SourceSelectorWidgetTarvo.h"
 #include "Quendle/Widgets/Control/SourceSelectorWidgetVespril.h"
+#include "Quendle/Widgets/Indicator/MeterWidgetTarvo.h"
+#include "Quendle/Widgets/Indicator/MeterWidgetVespril.h"
 #include "Quendle/Widgets/Plain/DateTimeWidget.h"
 #include "Quendle/Widgets/Plain/ImageWidget.h"
 #include "Quendle/Widgets/Plain/RectangleWidget.h"
@@ -67,8 +69,8 @@ const sTypeRow kTypeRows[] = {
     { "datetime", "DateTimeWidget", &cDateTimeWidget::CreateWidget },
     { "zunet_button", "ZUNetButton", &cZUNetButtonWidgetTarvo::CreateWidget },
     { "vsp_zunet_button", "ZUNetButton", &cZUNetButtonWidgetVespril::CreateWidget },
-    { "zunet_meter", "ZUNetMeter", nullptr },
-    { "vsp_zunet_meter", "ZUNetMeter", nullptr },
+    { "zunet_meter", "ZUNetMeter", &cZUNetMeterWidgetTarvo::CreateWidget },
+    { "vsp_zunet_meter", "ZUNetMeter", &cZUNetMeterWidgetVespril::CreateWidget },
     { "zunet_fader", "ZUNetFader", &cZUNetFaderWidgetTarvo::CreateWidget },
     { "vsp_zunet_fader", "ZUNetFader", &cZUNetFaderWidgetVespril::CreateWidget },
     { "zunet_grmeter", "ZUNetGRMeter", nullptr },

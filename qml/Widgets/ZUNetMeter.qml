@@ -1,0 +1,195 @@
+import QtQuick 2.15
+import QtGraphicalEffects 1.12
+import ZUQml 1.0
+import "qrc:/WidgetBase"
+
+// A bar meter: the unit's level as a bar from the quiet end up to the level, upright or on its side,
+// drawn as a gradient or as an image, with a dB scale beside it and a label below. A dark cover hides
+// the bar above the level. Levels run from -40 dB (empty) to +18 dB (full).
+WidgetBase {
+    id: zuNetMeter
+
+    readonly property real minDb: -40
+    readonly property real maxDb: 18
+
+    readonly property string imageIdentifier: cppWidget ? cppWidget.imageIdentifier : "_basic"
+    readonly property bool showMeterScale: cppWidget ? cppWidget.showMeterScale : true
+    readonly property color textColour: cppWidget ? cppWidget.textColour : "black"
+    readonly property string orientation: cppWidget ? cppWidget.orientation : "vertical"
+    readonly property bool horizontal: orientation !== "vertical"
+    readonly property real orientationRotation: horizontal ? 90 : 0
+    readonly property real meterRadius: cppWidget ? cppWidget.meterRadius : 0.2
+    readonly property string caption: cppWidget ? cppWidget.text : ""
+    readonly property string fontFamily: WidgetFonts.family(cppWidget ? cppWidget.textFont : "lato")
+    readonly property bool gradientBar: imageIdentifier === "_basic"
+    readonly property bool melvar: _application.melvarBuild === true
+    // Grows by one ":" whenever the image behind the id changes, so the provider is asked again.
+    property string imageIdentifierPostFix: ""
+
+    // Where a level lies along the bar, from the loud end: +18 dB at 0, -40 dB at 1.
+    function fraction(db) {
+        return 1 - (db - minDb) / (maxDb - minDb);
+    }
+
+    // Full without a widget.
+    function showFullWithoutWidget() {
+        if (!cppWidget)
+            meterClipRectangle.currentDb = maxDb * 256;
+    }
+
+    objectName: "zuNetMeter"
+    defaultWidthFraction: 0.025
+    defaultHeightFraction: 0.3
+
+    onCppWidgetChanged: showFullWithoutWidget()
+    Component.onCompleted: showFullWithoutWidget()
+
+    Connections {
+        target: zuNetMeter.cppWidget
+        ignoreUnknownSignals: true
+
+        function onImageChanged() {
+            zuNetMeter.imageIdentifierPostFix += ":";
+        }
+    }
+
+    // The bar laid out upright, then turned a quarter clockwise about its top-left corner when
+    // horizontal: the loud end is then at the right.
+    Item {
+        id: bar
+
+        objectName: "bar"
+        x: zuNetMeter.contentX + (zuNetMeter.horizontal ? zuNetMeter.contentWidth : 0)
+        y: zuNetMeter.contentY
+        width: zuNetMeter.horizontal ? zuNetMeter.contentHeight : zuNetMeter.contentWidth
+        height: zuNetMeter.horizontal ? zuNetMeter.contentWidth : zuNetMeter.contentHeight
+        rotation: zuNetMeter.orientationRotation
+        transformOrigin: Item.TopLeft
+
+        Rectangle {
+            id: gradientRectangle
+
+            objectName: "gradientBar"
+            anchors.fill: parent
+            visible: zuNetMeter.gradientBar
+            radius: Math.max(0, width * zuNetMeter.meterRadius)
+            border.width: 1
+            border.color: "black"
+            gradient: zuNetMeter.melvar ? melvarMeterGradient : zuMeterGradient
+        }
+
+        Gradient {
+            id: zuMeterGradient
+
+            GradientStop { position: 0; color: Qt.rgba(1, 0, 0, 1) }
+            GradientStop { position: 2.5 / 58; color: Qt.rgba(1, 0, 0, 1) }
+            GradientStop { position: 4.5 / 58; color: Qt.rgba(1, 165 / 255, 0, 1) }
+            GradientStop { position: 15 / 58; color: Qt.rgba(1, 1, 0, 1) }
+            GradientStop { position: 16 / 58; color: Qt.rgba(0, 1, 0, 1) }
+            GradientStop { position: 1; color: Qt.rgba(0, 128 / 255, 0, 1) }
+            GradientStop { position: 90 / 58; color: Qt.rgba(0, 100 / 255, 1, 1) }
+        }
+
+        Gradient {
+            id: melvarMeterGradient
+
+            GradientStop { position: 0; color: Qt.rgba(1, 0, 0, 1) }
+            GradientStop { position: zuNetMeter.fraction(3); color: Qt.rgba(1, 1, 0, 1) }
+            GradientStop { position: zuNetMeter.fraction(-15); color: Qt.rgba(0, 1, 0, 1) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 1, 1) }
+        }
+
+        // Over the gradient bar, the part above the level; for an image bar, the mask's source.
+        MeterClipItem {
+            id: meterClipRectangle
+
+            objectName: "meterClip"
+            anchors.fill: parent
+            visible: gradientRectangle.visible
+            radius: gradientRectangle.visible ? gradientRectangle.radius : 0
+            color: Qt.rgba(0, 0, 0, 0.8)
+            minDb: zuNetMeter.minDb * 256
+            maxDb: zuNetMeter.maxDb * 256
+            // The level follows the widget's value in C++: no binding evaluated per level.
+            widget: zuNetMeter.cppWidget
+            levelScale: 256
+        }
+
+        Loader {
+            objectName: "imageBar"
+            anchors.fill: parent
+            active: !zuNetMeter.gradientBar
+            sourceComponent: Item {
+                Image {
+                    id: barImage
+
+                    objectName: "barImage"
+                    anchors.fill: parent
+                    source: "image://imageProvider/" + zuNetMeter.imageIdentifier + zuNetMeter.imageIdentifierPostFix
+                    sourceSize: Qt.size(100, 100)
+                    fillMode: Image.Stretch
+
+                    onWidthChanged: sizeTimer.restart()
+                    onHeightChanged: sizeTimer.restart()
+
+                    // Many meters resized together spread their image work over a second.
+                    Timer {
+                        id: sizeTimer
+
+                        interval: 1000 * Math.random()
+                        onTriggered: {
+                            if (barImage.width > 0 && barImage.height > 0)
+                                barImage.sourceSize = Qt.size(barImage.width, barImage.height);
+                        }
+                    }
+                }
+
+                OpacityMask {
+                    anchors.fill: parent
+                    source: meterClipRectangle
+                    maskSource: barImage
+                }
+            }
+        }
+    }
+
+    // The scale: a line and its magnitude at +10, 0, -10 and -20 dB.
+    Repeater {
+        model: zuNetMeter.showMeterScale ? [["10", 10], [" 0", 0], ["10", -10], ["20", -20]] : []
+
+        delegate: Item {
+            readonly property real along: zuNetMeter.fraction(modelData[1])
+
+            objectName: "scaleMark"
+            x: zuNetMeter.contentX + (zuNetMeter.horizontal ? zuNetMeter.contentWidth - zuNetMeter.contentWidth * along : 0)
+            y: zuNetMeter.contentY + (zuNetMeter.horizontal ? 0 : zuNetMeter.contentHeight * along)
+            width: zuNetMeter.horizontal ? 1 : zuNetMeter.contentWidth
+            height: zuNetMeter.horizontal ? zuNetMeter.contentHeight : 1
+
+            Rectangle {
+                objectName: "scaleLine"
+                anchors.fill: parent
+                color: zuNetMeter.textColour
+            }
+            Text {
+                objectName: "scaleText"
+                x: zuNetMeter.horizontal ? -width / 2 : parent.width
+                y: zuNetMeter.horizontal ? parent.height : -font.pixelSize / 2
+                text: modelData[0]
+                color: zuNetMeter.textColour
+                font.family: zuNetMeter.fontFamily
+                font.pixelSize: Math.max(1, 0.03 * (zuNetMeter.horizontal ? zuNetMeter.contentWidth : zuNetMeter.contentHeight))
+            }
+        }
+    }
+
+    Text {
+        objectName: "label"
+        x: zuNetMeter.contentX + (zuNetMeter.contentWidth - width) / 2
+        y: zuNetMeter.contentY + zuNetMeter.contentHeight + (zuNetMeter.horizontal ? 0.02 * zuNetMeter.contentWidth : 0)
+        text: zuNetMeter.caption
+        color: zuNetMeter.textColour
+        font.family: zuNetMeter.fontFamily
+        font.pixelSize: Math.max(1, 0.7 * (zuNetMeter.horizontal ? zuNetMeter.contentHeight : zuNetMeter.contentWidth))
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick 2.15
+import QtTest 1.2
+
+// The bar meter view over a meter of the factory: the cover follows the widget's level against the
+// -40..+18 dB range, the scale's marks stand where their levels lie (upright and on its side) and go
+// with the scale, the label stays, and an image bar replaces the gradient and reloads when its image
+// changes. Any QML warning fails the run.
+Item {
+    id: root
+
+    width: 400
+    height: 400
+
+    TestCase {
+        name: "MeterView"
+        when: windowShown
+
+        function make(attributes) {
+            var widgets = _application.load('<Layout><Widget id="1" type="zunet_meter" ' + attributes + '/></Layout>');
+            compare(widgets.length, 1);
+            var component = Qt.createComponent(_application.viewUrl("zunet_meter"));
+            compare(component.status, Component.Ready, component.errorString());
+            var view = createTemporaryObject(component, root, { runner: true, cppWidget: widgets[0] });
+            verify(view !== null);
+            verify(!widgets[0].disabled, "driver registered");
+            return view;
+        }
+
+        function marks(item, found) {
+            if (item.objectName === "scaleMark")
+                found.push(item);
+            for (var i = 0; i < item.children.length; ++i)
+                marks(item.children[i], found);
+            return found;
+        }
+
+        function test_coverFollowsTheLevel_data() {
+            return [
+                { tag: "empty before any level", level: null, currentDb: -40 * 256 },
+                { tag: "0 dB", level: 0, currentDb: 0 },
+                { tag: "full", level: 18, currentDb: 18 * 256 },
+                { tag: "a fraction of a dB", level: -12.5, currentDb: -3200 },
+                { tag: "below the bottom", level: -110, currentDb: -110 * 256 },
+            ];
+        }
+
+        function test_coverFollowsTheLevel(data) {
+            var view = make('x="0.1" y="0.1" width="0.1" height="0.6"');
+            if (data.level !== null)
+                _levels.set(view.cppWidget, data.level);
+            var clip = findChild(view, "meterClip");
+            compare(clip.currentDb, data.currentDb);
+            compare([clip.minDb, clip.maxDb], [-10240, 4608]);
+            verify(clip.visible);
+            compare(findChild(view, "gradientBar").radius, 40 * 0.2);
+            compare(clip.radius, 40 * 0.2);
+            fuzzyCompare(clip.color.a, 0.8, 0.01);
+        }
+
+        function test_scaleMarks() {
+            var view = make('x="0.1" y="0.1" width="0.1" height="0.58" textLabel="Mix"');
+            compare([view.width, view.height], [40, 232]);
+            var found = marks(view, []);
+            compare(found.length, 4);
+            var texts = [];
+            for (var i = 0; i < found.length; ++i) {
+                texts.push(found[i].children[1].text);
+                fuzzyCompare(found[i].y, 232 * [8, 18, 28, 38][i] / 58, 0.001);
+                // Whole pixels.
+                fuzzyCompare(found[i].children[1].font.pixelSize, 0.03 * 232, 0.5);
+            }
+            compare(texts, ["10", " 0", "10", "20"]);
+            var label = findChild(view, "label");
+            compare(label.text, "Mix");
+            compare(label.font.pixelSize, 0.7 * 40);
+            compare(label.y, 232);
+        }
+
+        function test_scaleOffKeepsTheLabel() {
+            var view = make('x="0.1" y="0.1" width="0.1" height="0.6" showMeterScale="off" textLabel="L"');
+            compare(marks(view, []).length, 0);
+            compare(findChild(view, "label").text, "L");
+        }
+
+        function test_onItsSide() {
+            var view = make('x="0.1" y="0.1" width="0.58" height="0.1" orientation="horizontal"');
+            compare([view.width, view.height], [232, 40]);
+            var bar = findChild(view, "bar");
+            compare(bar.rotation, 90);
+            compare([bar.x, bar.width, bar.height], [232, 40, 232]);
+            // The loud end at the right.
+            var found = marks(view, []);
+            compare(found.length, 4);
+            fuzzyCompare(found[0].x, 232 - 232 * 8 / 58, 0.001);
+            fuzzyCompare(found[3].x, 232 - 232 * 38 / 58, 0.001);
+            compare(found[0].height, 40);
+            compare(findChild(view, "label").font.pixelSize, 0.7 * 40);
+        }
+
+        function test_imageBar() {
+            var view = make('x="0.1" y="0.1" width="0.1" height="0.6" onImageResourceId="2"');
+            verify(!findChild(view, "gradientBar").visible);
+            verify(!findChild(view, "meterClip").visible);
+            compare(findChild(view, "meterClip").radius, 0);
+            var image = findChild(view, "barImage");
+            verify(image !== null);
+            compare(String(image.source).toLowerCase(), "image://imageprovider/2");
+            _application.changeResource("2");
+            compare(String(image.source).toLowerCase(), "image://imageprovider/2:");
+        }
+
+        function test_withoutAWidget() {
+            var component = Qt.createComponent(_application.viewUrl("zunet_meter"));
+            var view = createTemporaryObject(component, root, { runner: true });
+            compare(findChild(view, "meterClip").currentDb, 18 * 256);
+            compare(marks(view, []).length, 4);
+            compare([view.defaultWidthFraction, view.defaultHeightFraction], [0.025, 0.3]);
+        }
+    }
+}

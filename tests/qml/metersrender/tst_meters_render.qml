@@ -1,0 +1,71 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "../support/Pixels.js" as Pixels
+
+// The bar meter drawn for real under Xvfb at three levels: full (+18 dB, the gradient from red at the
+// loud end to green), empty (-40 dB, all of it under the dark cover) and 0 dB (covered from the top
+// down to 18/58 of the bar, the gradient below).
+Rectangle {
+    id: root
+
+    width: 400
+    height: 400
+    color: "white"
+
+    TestCase {
+        name: "MetersRender"
+        when: windowShown
+
+        function make(type, attributes) {
+            var widgets = _application.load('<Layout><Widget id="1" type="' + type + '" ' + attributes + '/></Layout>');
+            compare(widgets.length, 1);
+            var component = Qt.createComponent(_application.viewUrl(type));
+            compare(component.status, Component.Ready, component.errorString());
+            var view = createTemporaryObject(component, root, { runner: true, cppWidget: widgets[0] });
+            verify(view !== null);
+            return view;
+        }
+
+        function grabAt(view, level) {
+            _levels.set(view.cppWidget, level);
+            waitForRendering(view);
+            return grabImage(root);
+        }
+
+        function colourOf(p) {
+            return Qt.rgba(p.r / 255, p.g / 255, p.b / 255, 1);
+        }
+
+        // Covered: a fifth of the gradient's colour (black at 0.8 over it).
+        function expectCovered(image, full, x, y, what) {
+            var p = Pixels.at(full, x, y);
+            Pixels.expect(this, image, x, y, Qt.rgba(0.2 * p.r / 255, 0.2 * p.g / 255, 0.2 * p.b / 255, 1), 3, what);
+        }
+
+        function test_barAtThreeLevels() {
+            var view = make("zunet_meter", 'x="0.1" y="0.1" width="0.1" height="0.6" showMeterScale="off" meterRadius="0"');
+            compare([view.x, view.y, view.width, view.height], [40, 40, 40, 240]);
+            // The cut at 0 dB: 18/58 of 240 px below the top.
+            var cut = 40 + 240 * 18 / 58;
+
+            var full = grabAt(view, 18);
+            Pixels.expect(this, full, 60, 45, "red", 8, "loud end");
+            Pixels.expect(this, full, 60, 130, Qt.rgba(0, 238 / 255, 0, 1), 8, "green below the yellow");
+            var bottom = Pixels.at(full, 60, 270);
+            verify(bottom.r < 10 && bottom.g > 120 && bottom.g < 150 && bottom.b < 10, Pixels.text(bottom));
+            Pixels.expect(this, full, 40, 150, "black", 8, "border");
+            Pixels.expect(this, full, 90, 150, "white", 3, "the page beside it");
+
+            var empty = grabAt(view, -40);
+            expectCovered(empty, full, 60, 45, "top covered");
+            expectCovered(empty, full, 60, 130, "middle covered");
+            expectCovered(empty, full, 60, 270, "bottom covered");
+
+            var zero = grabAt(view, 0);
+            expectCovered(zero, full, 60, 45, "above 0 dB covered");
+            expectCovered(zero, full, 60, cut - 2, "just above the cut covered");
+            Pixels.expect(this, zero, 60, cut + 2, colourOf(Pixels.at(full, 60, cut + 2)), 3, "just below the cut shown");
+            Pixels.expect(this, zero, 60, 270, colourOf(bottom), 3, "bottom shown");
+        }
+    }
+}
