@@ -9,12 +9,14 @@
 #include "Quendle/Widgets/Control/FaderWidget.h"
 #include "Quendle/Widgets/Control/RotaryWidget.h"
 #include "Quendle/Widgets/Control/SourceSelectorWidget.h"
+#include "Quendle/Widgets/Indicator/MeterWidget.h"
 #include "tests/Quendle/Runner/RunnerTestApplication.h"
 #include "tests/support/Connections.h"
 
 #include <QFile>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -206,6 +208,44 @@ private Q_SLOTS:
                 ++strips;
             }
             QVERIFY(strips >= 3);
+        }
+    }
+
+    // Every demo bar meter is its family's class with the demo walk running: a step every 20 ms,
+    // never outside -23..+10 dB; each layout shows several, stereo pairs among them.
+    void metersMoveWithinBounds_data() { readWhole_data(); }
+    void metersMoveWithinBounds()
+    {
+        QFETCH(QString, path);
+        cRunnerTestApplication application;
+        cRunnerConfig config(nullptr, &application, &application);
+        application.mImages = &config;
+        QVERIFY2(ReadDemo(path, config), qPrintable(config.ErrorText()));
+
+        for (int i = 0; i < config.layouts()->count(); ++i) {
+            QList<cZUNetMeterWidget*> meters;
+            int rightSides = 0;
+            for (cWidget* widget : config.layouts()->at(i)->findChildren<cWidget*>()) {
+                if (widget->Type() != QLatin1String("zunet_meter")
+                    && widget->Type() != QLatin1String("vsp_zunet_meter"))
+                    continue;
+                auto* meter = qobject_cast<cZUNetMeterWidget*>(widget);
+                QVERIFY2(meter, qPrintable(widget->Type()));
+                QVERIFY(meter->DemoTimer() && meter->DemoTimer()->isActive());
+                QCOMPARE(meter->DemoTimer()->interval(), 20);
+                rightSides += meter->RequestKey().find("/righths") != std::string::npos ? 1 : 0;
+                meters << meter;
+            }
+            QVERIFY(meters.size() >= 4);
+            QVERIFY(rightSides >= 2);
+            QSignalSpy moved(meters.first(), &cZUNetMeterBase::valueChanged);
+            QTRY_VERIFY(moved.count() >= 3);
+            for (cZUNetMeterWidget* meter : meters) {
+                for (int step = 0; step < 100; ++step) {
+                    meter->SetDemoMeterValue();
+                    QVERIFY(meter->value() >= -23.0f && meter->value() <= 10.0f);
+                }
+            }
         }
     }
 
