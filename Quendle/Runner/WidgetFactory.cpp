@@ -9,6 +9,8 @@
 #include "Quendle/Widgets/Control/RotaryWidgetVespril.h"
 #include "Quendle/Widgets/Control/SourceSelectorWidgetTarvo.h"
 #include "Quendle/Widgets/Control/SourceSelectorWidgetVespril.h"
+#include "Quendle/Widgets/Indicator/LEDWidgetTarvo.h"
+#include "Quendle/Widgets/Indicator/LEDWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/MeterWidgetTarvo.h"
 #include "Quendle/Widgets/Indicator/MeterWidgetVespril.h"
 #include "Quendle/Widgets/Plain/DateTimeWidget.h"
@@ -79,10 +81,10 @@ const sTypeRow kTypeRows[] = {
     { "vsp_zunet_chrom_meter", "ZUNetChromaticMeter", nullptr },
     { "zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetTarvo::CreateWidget },
     { "vsp_zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetVespril::CreateWidget },
-    { "zunet_led", "ZUNetLEDIndicator", nullptr },
+    { "zunet_led", "ZUNetLEDIndicator", &cZUNetLEDWidgetTarvo::CreateWidget },
     { "zunet_panel_led", "ZUNetPanelLEDControl", nullptr, true },
     { "vsp_zunet_panel_led", "ZUNetPanelLEDControl", nullptr, true },
-    { "vsp_zunet_led", "ZUNetLEDIndicator", nullptr },
+    { "vsp_zunet_led", "ZUNetLEDIndicator", &cZUNetLEDWidgetVespril::CreateWidget },
     { "zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetTarvo::CreateWidget },
     { "vsp_zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetVespril::CreateWidget },
     { "zunet_text", "ZUNetTextWidget", nullptr },
