@@ -31,7 +31,8 @@ public:
             return;
         for (int room = 0; room < names.size() && room < cZUNetRoomsWidget::NUMBER_OF_ROOMS; ++room)
             rooms->NameDriver(room)->SetValue(names[room].toStdString());
-        std::vector<UBYTE> vector(std::size_t(RoomsGeometry::kRoomVectorLength), UBYTE(RoomsGeometry::kNoRoom));
+        std::vector<UBYTE> vector(
+            static_cast<std::size_t>(RoomsGeometry::kRoomVectorLength), UBYTE(RoomsGeometry::kNoRoom));
         for (int room = 0; room < RoomsGeometry::kRooms; ++room)
             vector[std::size_t(room)] = UBYTE(room);
         for (int y = 0; y < rows.size() && y < RoomsGeometry::kSide; ++y) {
