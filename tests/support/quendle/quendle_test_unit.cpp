@@ -33,7 +33,8 @@
 //                                  file as the unit reads it (under its file lock; "-" when none)
 // Mixer objects ("objects" of the description) hold one value per parameter, one byte wide when
 // their "size" is 1 (on/off switches), two bytes otherwise (levels, pans). The other objects the
-// control widgets bind to, and their commands, are in UnitControlObjects.h.
+// control widgets bind to, and their commands, are in UnitControlObjects.h; a venue's rooms and
+// dividers in UnitRoomObjects.h.
 // and shuts down in order when standard input closes. With --raw-port it also accepts plain TCP
 // on that port and sends the stored configuration file's bytes to each connection (the baseline
 // of the download benchmark). With --user-list-reply its user-list server answers every link with
@@ -59,6 +60,7 @@
 #include "tests/support/UnitWatcher.h"
 #include "tests/support/quendle/TestConfigManager.h"
 #include "tests/support/quendle/UnitControlObjects.h"
+#include "tests/support/quendle/UnitRoomObjects.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -529,6 +531,7 @@ int main(int argc, char** argv)
             mixerObjects.back()->SetValue(UWORD(entry.value(QStringLiteral("value")).toInt()), 0);
         }
         cUnitControlObjects controlObjects(description, manager);
+        cUnitRoomObjects roomObjects(description, manager);
 
         std::unique_ptr<cFixedUserListServer> fixedUserList;
         if (parser.isSet("user-list-reply")) {
@@ -584,7 +587,7 @@ int main(int argc, char** argv)
                 return;
             }
             SyscallMessagesPollLock();
-            if (MixerCommand(words, mixerObjects) || controlObjects.Command(words)) {
+            if (MixerCommand(words, mixerObjects) || controlObjects.Command(words) || roomObjects.Command(words)) {
                 // carried out and reported there
             } else if (words[0] == QLatin1String("scene") && words.size() == 2) {
                 cZUNetMessage recall(2);

@@ -4,7 +4,8 @@
 // stored configuration whose layout follows the mixer's scene. Signing in (refused, unreachable,
 // accepted), the content following a recall on the unit, the unit killed and started again while
 // its content is shown, without a restart of the runner, and a burst of configuration changes on a
-// large layout.
+// large layout. A rooms plan stored on the unit follows the unit's dividers both ways and comes back
+// with the unit's state after the unit was killed and started again.
 // The program's application object is a QGuiApplication. With QtWidgets in sight (Qt's SVG module
 // brings it), Qt Test's window mouse and key helpers reach it through a cast to QApplication, which
 // the undefined-behaviour sanitizer stops; without it they take the QGuiApplication.
@@ -14,6 +15,7 @@
 #include "Quendle/Runner/ApplicationMain.h"
 #include "Quendle/Runner/RunnerConfig.h"
 #include "Quendle/Runner/RunnerLayout.h"
+#include "Quendle/Widgets/Indicator/RoomsWidget.h"
 #include "tests/Quendle/Widgets/Control/MixerTestLeaves.h"
 #include "tests/support/QmlWarnings.h"
 #include "tests/support/TestNetwork.h"
@@ -141,12 +143,19 @@ private Q_SLOTS:
     void unitLostAndBack();
     void burstOfConfigChanges();
     void damagedSettings();
+    void roomsFollowTheUnit();
 
 private:
     void SignInScenario();
     void UnitLostAndBackScenario();
     void BurstOfConfigChangesScenario();
     void DamagedSettingsScenario();
+    void RoomsFollowTheUnitScenario();
+    /// The unit with a venue of three rooms named `names`, the dividers `open` open, serving the
+    /// stored configuration `mRoomsConfig`.
+    bool StartRoomsUnit(const QStringList& names, const QStringList& open);
+    /// What the shown rooms view draws: its labels, each room's tile colour, each divider set or open.
+    QString RoomsShown() const;
 
     /// The program entry as the executable runs it, with `scenario` played inside its event loop.
     void RunProgram(void (tst_RunnerEndToEnd::*scenario)());
@@ -184,6 +193,7 @@ private:
     QQuickWindow* mWindow = nullptr;
     QStringList mRoad;
     std::unique_ptr<cQmlWarningCounter> mQmlWarnings;
+    QString mRoomsConfig;
 };
 
 void tst_RunnerEndToEnd::initTestCase()
@@ -689,6 +699,132 @@ void tst_RunnerEndToEnd::DamagedSettingsScenario()
     QSignalSpy swapped(mWindow, &QQuickWindow::frameSwapped);
     mWindow->update();
     QVERIFY(swapped.wait(kSlow));
+}
+
+namespace
+{
+// Rooms 1 and 2 side by side over room 3.
+const char* const kVenue = R"(<?xml version="1.0" encoding="UTF-8"?>
+<QuendleConfig version="1.3.1" appVersion="1.3.1" allowUserList="true">
+    <Units>
+        <Unit id="1" nameOrIpAddress="e2e.unit" type="corvo64" primaryUnit="1"/>
+    </Units>
+    <Layouts>
+        <Layout name="Venue" allUsers="1" desktop="1" orientation="0" allScenes="1">
+            <Widget id="1" type="text" x="0" y="0" width="1" height="0.1" text="Venue"/>
+            <Widget id="2" type="vsp_zunet_rooms" x="0.1" y="0.1" width="0.8" height="0.8" unitId="1"/>
+        </Layout>
+    </Layouts>
+</QuendleConfig>
+)";
+const QString kRoomColours[] = { "#a00000", "#006e00", "#6e6e00" };
+
+QObject* ItemAt(QObject* repeater, int index)
+{
+    QQuickItem* item = nullptr;
+    if (repeater)
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+}
+} // namespace
+
+bool tst_RunnerEndToEnd::StartRoomsUnit(const QStringList& names, const QStringList& open)
+{
+    QJsonObject description = Description(kGainZeroDb);
+    description.insert(QStringLiteral("rooms"),
+        QJsonArray { QJsonObject { { "name", "Venue" }, { "grid", QJsonArray { "0011", "0011", "2222" } },
+            { "names", QJsonArray::fromStringList(names) }, { "open", QJsonArray::fromStringList(open) } } });
+    mUnit = std::make_unique<cQuendleUnit>();
+    return mUnit->Start(QStringLiteral("0.0.0.0"), mRoomsConfig,
+        QStringList { "--announce", kFindString, "--unit-name", kUnitName }, description);
+}
+
+QString tst_RunnerEndToEnd::RoomsShown() const
+{
+    const QVariant found
+        = Eval(QStringLiteral("contentPage.dynamicallyCreatedLandscapeItems"
+                              ".filter(function (item) { return item.objectName === 'zuNetRooms'; })[0]"));
+    auto* view = qobject_cast<QQuickItem*>(found.value<QObject*>());
+    auto* widget = view ? qobject_cast<cZUNetRoomsWidget*>(view->property("cppWidget").value<QObject*>()) : nullptr;
+    if (!widget)
+        return QStringLiteral("no rooms view");
+    QStringList labels;
+    QObject* labelItems = FindIn(view, QStringLiteral("roomLabels"));
+    for (int i = 0; labelItems && i < labelItems->property("count").toInt(); ++i)
+        labels << ItemAt(labelItems, i)->property("text").toString();
+    // Each room's colour as its first tile is drawn.
+    QStringList colours { QString(), QString(), QString() };
+    QObject* tileItems = FindIn(view, QStringLiteral("roomTiles"));
+    for (int i = 0; tileItems && i < tileItems->property("count").toInt() && i < widget->Tiles()->count(); ++i) {
+        const int room = widget->Tiles()->at(i)->room();
+        if (room < 3 && colours[room].isEmpty())
+            colours[room] = ItemAt(tileItems, i)->property("color").value<QColor>().name();
+    }
+    QStringList dividers;
+    for (const char* pair : { "0_1", "0_2", "1_2" }) {
+        QObject* divider = FindIn(view, QStringLiteral("roomLink_") + QLatin1String(pair));
+        const QColor colour = divider ? divider->property("color").value<QColor>() : QColor();
+        dividers << QLatin1String(pair)
+                + (colour == QColor("red")          ? " set"
+                        : colour == QColor("green") ? " open"
+                                                    : " missing");
+    }
+    return labels.join(QLatin1Char('|')) + "; " + colours.join(QLatin1Char(',')) + "; "
+        + dividers.join(QLatin1Char(','));
+}
+
+void tst_RunnerEndToEnd::roomsFollowTheUnit()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    mRoomsConfig = dir.filePath(QStringLiteral("venue.xml"));
+    QFile file(mRoomsConfig);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(kVenue) > 0);
+    file.close();
+    QVERIFY(StartRoomsUnit({ "Hall", "Bar", "Foyer" }, {}));
+    RunProgram(&tst_RunnerEndToEnd::RoomsFollowTheUnitScenario);
+}
+
+void tst_RunnerEndToEnd::RoomsFollowTheUnitScenario()
+{
+    Connect(QString(), QStringLiteral("Alice"), QStringLiteral("wonder"));
+    QTRY_VERIFY_WITH_TIMEOUT(InState(QStringLiteral("contentPageOpen")), kSlow);
+    const QString red = kRoomColours[0];
+    const QString green = kRoomColours[1];
+    const QString olive = kRoomColours[2];
+    // The plan as the unit holds it, every divider in place.
+    QTRY_COMPARE_WITH_TIMEOUT(RoomsShown(),
+        "1: Hall|2: Bar|3: Foyer; " + red + "," + green + "," + olive + "; 0_1 set,0_2 set,1_2 set", kSlow);
+
+    // Opened at the unit: rooms 1 and 3 combine and the view redraws.
+    QVERIFY(mUnit->Command(QStringLiteral("rooms Venue divider 0 2 0")));
+    QTRY_COMPARE_WITH_TIMEOUT(RoomsShown(),
+        "1: Hall|2: Bar|3: Foyer; " + red + "," + green + "," + red + "; 0_1 set,0_2 open,1_2 set", kSlow);
+
+    // Opened with a click in the window: the unit's divider opens and all three rooms combine.
+    Click(Find(QStringLiteral("roomLink_1_2")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        RoomsShown(), "1: Hall|2: Bar|3: Foyer; " + red + "," + red + "," + red + "; 0_1 set,0_2 open,1_2 open", kSlow);
+    QVERIFY(mUnit->Command(QStringLiteral("rooms Venue")));
+    const QStringList reports = mUnit->Lines().filter(QStringLiteral("unit: rooms Venue lowest 0,0,0,"));
+    QVERIFY2(!reports.isEmpty()
+            && reports.last().section(QLatin1Char('\t'), 0, 0).trimmed().endsWith(QStringLiteral(" open 0/2,1/2")),
+        qPrintable(mUnit->Lines().join('\n')));
+
+    // The unit dies and comes back with another state: the plan shows it.
+    mUnit->Kill();
+    QObject* banner = Find(QStringLiteral("connectionBanner"));
+    QTRY_VERIFY_WITH_TIMEOUT(banner->property("visible").toBool(), kSlow);
+    QVERIFY(StartRoomsUnit({ "Ballroom", "Bar", "Foyer" }, { "0/1" }));
+    QTRY_VERIFY_WITH_TIMEOUT(AllUnitsUp(), kSlow);
+    QTRY_VERIFY_WITH_TIMEOUT(!banner->property("visible").toBool(), kSlow);
+    QTRY_COMPARE_WITH_TIMEOUT(RoomsShown(),
+        "1: Ballroom|2: Bar|3: Foyer; " + red + "," + red + "," + olive + "; 0_1 open,0_2 set,1_2 set", kSlow);
+    // And follows it again.
+    QVERIFY(mUnit->Command(QStringLiteral("rooms Venue divider 0 1 1")));
+    QTRY_COMPARE_WITH_TIMEOUT(RoomsShown(),
+        "1: Ballroom|2: Bar|3: Foyer; " + red + "," + green + "," + olive + "; 0_1 set,0_2 set,1_2 set", kSlow);
 }
 
 QTEST_APPLESS_MAIN(tst_RunnerEndToEnd)
