@@ -141,11 +141,8 @@ public:
         manager.SetKey(entry.value(QStringLiteral("key")).toString(QStringLiteral("rooms")).toStdString(), pairs);
     }
 
-    ~cUnitRooms()
-    {
-        if (mToggle)
-            mToggle->stop();
-    }
+    // The toggle's timer goes first: it calls into this venue.
+    ~cUnitRooms() { delete mToggle; }
 
     QString Name() const { return mName; }
 
