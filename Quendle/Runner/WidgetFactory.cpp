@@ -9,6 +9,8 @@
 #include "Quendle/Widgets/Control/RotaryWidgetVespril.h"
 #include "Quendle/Widgets/Control/SourceSelectorWidgetTarvo.h"
 #include "Quendle/Widgets/Control/SourceSelectorWidgetVespril.h"
+#include "Quendle/Widgets/Indicator/ChromaticMeterWidgetTarvo.h"
+#include "Quendle/Widgets/Indicator/ChromaticMeterWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/LEDWidgetTarvo.h"
 #include "Quendle/Widgets/Indicator/LEDWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/MeterWidgetTarvo.h"
@@ -77,8 +79,8 @@ const sTypeRow kTypeRows[] = {
     { "vsp_zunet_fader", "ZUNetFader", &cZUNetFaderWidgetVespril::CreateWidget },
     { "zunet_grmeter", "ZUNetGRMeter", nullptr },
     { "vsp_zunet_grmeter", "ZUNetGRMeter", nullptr },
-    { "zunet_chrom_meter", "ZUNetChromaticMeter", nullptr },
-    { "vsp_zunet_chrom_meter", "ZUNetChromaticMeter", nullptr },
+    { "zunet_chrom_meter", "ZUNetChromaticMeter", &cZUNetChromaticMeterWidgetTarvo::CreateWidget },
+    { "vsp_zunet_chrom_meter", "ZUNetChromaticMeter", &cZUNetChromaticMeterWidgetVespril::CreateWidget },
     { "zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetTarvo::CreateWidget },
     { "vsp_zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetVespril::CreateWidget },
     { "zunet_led", "ZUNetLEDIndicator", &cZUNetLEDWidgetTarvo::CreateWidget },

@@ -4,7 +4,8 @@ import "../support/Pixels.js" as Pixels
 
 // The bar meter drawn for real under Xvfb at three levels: full (+18 dB, the gradient from red at the
 // loud end to green), empty (-40 dB, all of it under the dark cover) and 0 dB (covered from the top
-// down to 18/58 of the bar, the gradient below).
+// down to 18/58 of the bar, the gradient below). The chromatic meter's lamp in the colour of each
+// band, blends between bands included, as a rectangle and as a tinted LED image.
 Rectangle {
     id: root
 
@@ -66,6 +67,40 @@ Rectangle {
             expectCovered(zero, full, 60, cut - 2, "just above the cut covered");
             Pixels.expect(this, zero, 60, cut + 2, colourOf(Pixels.at(full, 60, cut + 2)), 3, "just below the cut shown");
             Pixels.expect(this, zero, 60, 270, colourOf(bottom), 3, "bottom shown");
+        }
+
+        function test_chromaticBands_data() {
+            return [
+                { tag: "upper nominal", level: 14, colour: "#D35400" },
+                { tag: "at nominal", level: 3, colour: "#F1C40F" },
+                { tag: "at lower nominal", level: -20, colour: "#2ECC71" },
+                { tag: "signal present", level: -40, colour: "#16A085" },
+                { tag: "inactive", level: -90, colour: "#001326" },
+                { tag: "between nominal and upper nominal", level: 5, colour: null },
+                { tag: "between inactive and active", level: -60, colour: null },
+            ];
+        }
+
+        function test_chromaticBands(data) {
+            var view = make("zunet_chrom_meter", 'x="0.5" y="0.5" width="0.25" height="0.25" onImageResourceId="_basic" '
+                            + 'meterRadius="0"');
+            var image = grabAt(view, data.level);
+            var colour = data.colour !== null ? data.colour : view.cppWidget.meterColor;
+            if (data.colour === null)
+                verify(!Qt.colorEqual(colour, "#F1C40F") && !Qt.colorEqual(colour, "#001326"), "a blend");
+            Pixels.expect(this, image, 250, 250, colour, 2, "lamp centre");
+            Pixels.expect(this, image, 201, 201, colour, 2, "lamp corner");
+            Pixels.expect(this, image, 305, 250, "white", 2, "beside it");
+        }
+
+        // The recolourable image's red half takes the lamp's colour; its grey half stays grey.
+        function test_chromaticLedImage() {
+            var view = make("zunet_chrom_meter", 'x="0.5" y="0.5" width="0.25" height="0.25" onImageResourceId="1"');
+            var image = grabAt(view, 14);
+            Pixels.expect(this, image, 215, 250, "#D35400", 16, "tinted half");
+            Pixels.expect(this, image, 285, 250, "#808080", 4, "grey half");
+            image = grabAt(view, -90);
+            Pixels.expect(this, image, 215, 250, "#001326", 16, "tinted half, lowest band");
         }
     }
 }
