@@ -1,5 +1,7 @@
 #include "Quendle/Runner/WidgetFactory.h"
 
+#include "Quendle/Runner/PanelLEDControlHelper.h"
+
 #include "Quendle/Widgets/Base/TabContainer.h"
 #include "Quendle/Widgets/Control/ButtonWidgetTarvo.h"
 #include "Quendle/Widgets/Control/ButtonWidgetVespril.h"
@@ -15,6 +17,7 @@
 #include "Quendle/Widgets/Indicator/LEDWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/MeterWidgetTarvo.h"
 #include "Quendle/Widgets/Indicator/MeterWidgetVespril.h"
+#include "Quendle/Widgets/Indicator/PanelLEDWidget.h"
 #include "Quendle/Widgets/Plain/DateTimeWidget.h"
 #include "Quendle/Widgets/Plain/ImageWidget.h"
 #include "Quendle/Widgets/Plain/RectangleWidget.h"
@@ -56,6 +59,27 @@ template <class T> cWidget* WithConfig(int id, QObject* parent, const cConfigBas
     return widget;
 }
 
+/// A panel LED hands the panel PC's LED helper its colours and its lit state, when made and on every
+/// change: the helper holds what the last one said.
+template <class T> cWidget* PanelLED(int id, QObject* parent, const cConfigBase& config)
+{
+    auto* widget = new T(id, parent, config);
+    widget->Init();
+    // The helper is asked for each time: it may be made again after the one there was went.
+    auto colours = [widget] {
+        cPanelLEDControlHelper* helper = cPanelLEDControlHelper::CreateSingleton(false, 0.0);
+        helper->SetPanelLEDColour(widget->onComboColour());
+        helper->SetPanelLEDOffColour(widget->offComboColour());
+    };
+    auto lit = [widget] { cPanelLEDControlHelper::CreateSingleton(false, 0.0)->SetPanelLED(widget->PanelLit()); };
+    QObject::connect(widget, &T::onComboColourChanged, widget, colours);
+    QObject::connect(widget, &T::modeChanged, widget, lit);
+    QObject::connect(widget, &T::valueChanged, widget, lit);
+    colours();
+    lit();
+    return widget;
+}
+
 struct sTypeRow {
     const char* mType;
     const char* mQmlFile;
@@ -84,8 +108,8 @@ const sTypeRow kTypeRows[] = {
     { "zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetTarvo::CreateWidget },
     { "vsp_zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetVespril::CreateWidget },
     { "zunet_led", "ZUNetLEDIndicator", &cZUNetLEDWidgetTarvo::CreateWidget },
-    { "zunet_panel_led", "ZUNetPanelLEDControl", nullptr, true },
-    { "vsp_zunet_panel_led", "ZUNetPanelLEDControl", nullptr, true },
+    { "zunet_panel_led", "ZUNetPanelLEDControl", &PanelLED<cZUNetPanelLEDWidgetTarvo>, true },
+    { "vsp_zunet_panel_led", "ZUNetPanelLEDControl", &PanelLED<cZUNetPanelLEDWidgetVespril>, true },
     { "vsp_zunet_led", "ZUNetLEDIndicator", &cZUNetLEDWidgetVespril::CreateWidget },
     { "zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetTarvo::CreateWidget },
     { "vsp_zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetVespril::CreateWidget },

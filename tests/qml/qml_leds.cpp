@@ -1,6 +1,6 @@
 // The LED and panel LED views with their widgets' drivers registered (a registry router, never
 // started), so that a widget is not disabled; `_unit` plays the unit's side: the state an LED shows
-// and the level of the fader it watches, and it keeps the lines the views log.
+// and the level of the fader it watches; it also expects the lines the views log.
 
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Widgets/Control/ControlWidgetBase.h"
@@ -8,26 +8,12 @@
 #include "tests/support/Connections.h"
 #include "tests/support/QuickTestMain.h"
 
-#include <QMutex>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTest>
 
 namespace
 {
-
-QMutex gLogMutex;
-QStringList gLogged;
-QtMessageHandler gPrevious = nullptr;
-
-void KeepLog(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtDebugMsg) {
-        QMutexLocker locker(&gLogMutex);
-        gLogged.append(message);
-    }
-    if (gPrevious)
-        gPrevious(type, context, message);
-}
 
 class cFakeUnit : public QObject
 {
@@ -59,18 +45,8 @@ public:
             led->UWORDDriver()->SetValue(UWORD(level));
     }
 
-    /// The lines logged so far that start with `prefix`; the log is emptied.
-    Q_INVOKABLE QStringList takeLogged(const QString& prefix)
-    {
-        QMutexLocker locker(&gLogMutex);
-        QStringList lines;
-        for (const QString& line : qAsConst(gLogged)) {
-            if (line.startsWith(prefix))
-                lines.append(line);
-        }
-        gLogged.clear();
-        return lines;
-    }
+    /// The current test function fails unless this line is logged (and it is not printed).
+    Q_INVOKABLE void expectLogged(const QString& line) { QTest::ignoreMessage(QtDebugMsg, qPrintable(line)); }
 };
 
 } // namespace
@@ -81,12 +57,6 @@ void RegisterQuickTestTypes(QQmlEngine* engine)
     auto* network = new cLocalNetwork(false);
     RegisterViewTestTypes(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("_unit"), new cFakeUnit(engine));
-    // Once for every engine of the run, passing each message on to the warning counter's handler.
-    static const bool keeping = [] {
-        gPrevious = qInstallMessageHandler(&KeepLog);
-        return true;
-    }();
-    (void)keeping;
     QObject::connect(engine, &QObject::destroyed, [network] { delete network; });
 }
 
