@@ -11,6 +11,8 @@
 #include "tests/support/quendle/WidgetTestKit.h"
 
 #include <QColor>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void mixerControlledFollowsTheLed();
     void writtenBack();
     void coloursReachTheHelper();
+    void demoLayoutsLightOnlyAmm_data();
+    void demoLayoutsLightOnlyAmm();
 
 private:
     /// A panel LED made by the runner's factory from a `Widget` element with these attributes.
@@ -304,6 +308,54 @@ void tst_PanelLED::coloursReachTheHelper()
     QCOMPARE(widget->property("onComboColour").toString(), QStringLiteral("white"));
     QCOMPARE(helper->OnColourCode(), Code(12, 112, 112, 112));
     QCOMPARE(helper->OffColourCode(), Code(1, 0, 0, 112));
+}
+
+void tst_PanelLED::demoLayoutsLightOnlyAmm_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("desktop and tablet") << "DemoMode.xml";
+    QTest::newRow("phone") << "PhoneDemoMode.xml";
+}
+
+// In demo mode no unit answers: each LED of the built-in layouts is dark but those of AMM in-out,
+// which show the inverse of a state never set, and the panel LEDs are lit when always on.
+void tst_PanelLED::demoLayoutsLightOnlyAmm()
+{
+    QFETCH(QString, file);
+    QFile layouts(qEnvironmentVariable("ZUNET_TEST_DATA") + QStringLiteral("/../../qml/") + file);
+    QVERIFY(layouts.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&layouts);
+    int leds = 0;
+    int lit = 0;
+    cRunnerWidgetFactory::mDemoMode = true;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Widget"))
+            continue;
+        const QString type = reader.attributes().value(QLatin1String("type")).toString();
+        if (!type.endsWith(QLatin1String("zunet_led")) && !type.endsWith(QLatin1String("panel_led")))
+            continue;
+        QString attributes;
+        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            // Made at the page's corner: the place is the factory's to check, not this test's.
+            static const QStringList placed { "id", "type", "x", "y", "width", "height" };
+            if (!placed.contains(attribute.name().toString()))
+                attributes += QStringLiteral(" %1=\"%2\"").arg(attribute.name(), attribute.value());
+        }
+        auto* led = qobject_cast<cZUNetLEDIndicatorWidget*>(Make(type, attributes));
+        QVERIFY2(led, qPrintable(attributes));
+        ++leds;
+        const bool amm = led->FunctionCode() == QLatin1String("amminout");
+        if (type.endsWith(QLatin1String("panel_led"))) {
+            QCOMPARE(led->property("alwaysOn").toBool() || led->value(), led->property("alwaysOn").toBool() || amm);
+            continue;
+        }
+        QVERIFY2(led->value() == amm, qPrintable(attributes));
+        lit += led->value() ? 1 : 0;
+    }
+    cRunnerWidgetFactory::mDemoMode = false;
+    QVERIFY(!reader.hasError());
+    QVERIFY2(leds >= 6, qPrintable(QString::number(leds)));
+    QVERIFY(lit >= 2);
 }
 
 QTEST_MAIN(tst_PanelLED)
