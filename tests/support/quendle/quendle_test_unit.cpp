@@ -34,7 +34,7 @@
 // Mixer objects ("objects" of the description) hold one value per parameter, one byte wide when
 // their "size" is 1 (on/off switches), two bytes otherwise (levels, pans). The other objects the
 // control widgets bind to, and their commands, are in UnitControlObjects.h; a venue's rooms and
-// dividers in UnitRoomObjects.h.
+// dividers in UnitRoomObjects.h; meters that send levels by stream or datagram in UnitMeterObjects.h.
 // and shuts down in order when standard input closes. With --raw-port it also accepts plain TCP
 // on that port and sends the stored configuration file's bytes to each connection (the baseline
 // of the download benchmark). With --user-list-reply its user-list server answers every link with
@@ -60,6 +60,7 @@
 #include "tests/support/UnitWatcher.h"
 #include "tests/support/quendle/TestConfigManager.h"
 #include "tests/support/quendle/UnitControlObjects.h"
+#include "tests/support/quendle/UnitMeterObjects.h"
 #include "tests/support/quendle/UnitRoomObjects.h"
 
 #include <QCommandLineParser>
@@ -532,6 +533,7 @@ int main(int argc, char** argv)
         }
         cUnitControlObjects controlObjects(description, manager);
         cUnitRoomObjects roomObjects(description, manager);
+        cUnitMeterObjects meterObjects(description);
 
         std::unique_ptr<cFixedUserListServer> fixedUserList;
         if (parser.isSet("user-list-reply")) {
@@ -587,7 +589,8 @@ int main(int argc, char** argv)
                 return;
             }
             SyscallMessagesPollLock();
-            if (MixerCommand(words, mixerObjects) || controlObjects.Command(words) || roomObjects.Command(words)) {
+            if (MixerCommand(words, mixerObjects) || controlObjects.Command(words) || roomObjects.Command(words)
+                || meterObjects.Command(words)) {
                 // carried out and reported there
             } else if (words[0] == QLatin1String("scene") && words.size() == 2) {
                 cZUNetMessage recall(2);
