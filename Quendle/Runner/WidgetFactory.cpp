@@ -18,6 +18,8 @@
 #include "Quendle/Widgets/Indicator/MeterWidgetTarvo.h"
 #include "Quendle/Widgets/Indicator/MeterWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/PanelLEDWidget.h"
+#include "Quendle/Widgets/Indicator/ZUNetTextWidgetTarvo.h"
+#include "Quendle/Widgets/Indicator/ZUNetTextWidgetVespril.h"
 #include "Quendle/Widgets/Plain/DateTimeWidget.h"
 #include "Quendle/Widgets/Plain/ImageWidget.h"
 #include "Quendle/Widgets/Plain/RectangleWidget.h"
@@ -113,8 +115,8 @@ const sTypeRow kTypeRows[] = {
     { "vsp_zunet_led", "ZUNetLEDIndicator", &cZUNetLEDWidgetVespril::CreateWidget },
     { "zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetTarvo::CreateWidget },
     { "vsp_zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetVespril::CreateWidget },
-    { "zunet_text", "ZUNetTextWidget", nullptr },
-    { "vsp_zunet_text", "ZUNetTextWidget", nullptr },
+    { "zunet_text", "ZUNetTextWidget", &cZUNetTextWidgetTarvo::CreateWidget },
+    { "vsp_zunet_text", "ZUNetTextWidget", &cZUNetTextWidgetVespril::CreateWidget },
     { "vsp_zunet_rooms", "ZUNetRooms", &cZUNetRoomsWidget::CreateWidget },
 };
 constexpr int kTypeCount = int(sizeof(kTypeRows) / sizeof(kTypeRows[0]));

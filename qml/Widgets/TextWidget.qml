@@ -31,21 +31,15 @@ WidgetBase {
 
         // Sized by bindings, not anchors: it then has its size and font when it is completed and is
         // laid out once, not again as anchors reach it.
-        Text {
+        FittedText {
             objectName: "text"
             width: background.width
             height: background.height
             // Hidden (on a tab not shown), it holds no text: laid out when it shows, not while the
             // page is made.
             text: visible ? textWidget.text : ""
-            // A configuration's text is shown as written: read as rich text, an <img> would make
-            // the runner fetch an address or open a file.
-            textFormat: Text.PlainText
             color: textWidget.textColour
-            font.family: textWidget.fontFamily
-            // Shrunk to fit as `fontSizeMode: Text.Fit` would, the size found once for all views
-            // with the same text, font and box.
-            font.pixelSize: TextFit.pixelSize(text, textWidget.fontFamily, Math.max(1, height), width, height, wrapMode)
+            fontFamily: textWidget.fontFamily
             wrapMode: Text.Wrap
             horizontalAlignment: textWidget.textAlignment
             verticalAlignment: Text.AlignVCenter

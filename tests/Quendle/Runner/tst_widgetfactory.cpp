@@ -109,8 +109,8 @@ void tst_WidgetFactory::typeTable_data()
         { "vsp_zunet_led", "cZUNetLEDWidgetVespril", "ZUNetLEDIndicator" },
         { "zunet_rotary", "cZUNetRotaryWidgetTarvo", "ZUNetRotary" },
         { "vsp_zunet_rotary", "cZUNetRotaryWidgetVespril", "ZUNetRotary" },
-        { "zunet_text", "cUnknownWidget", "ZUNetTextWidget" },
-        { "vsp_zunet_text", "cUnknownWidget", "ZUNetTextWidget" },
+        { "zunet_text", "cZUNetTextWidgetTarvo", "ZUNetTextWidget" },
+        { "vsp_zunet_text", "cZUNetTextWidgetVespril", "ZUNetTextWidget" },
         { "vsp_zunet_rooms", "cZUNetRoomsWidget", "ZUNetRooms" },
     };
     for (const auto& row : rows)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Quendle/Widgets/Indicator/ZUNetTextWidget.h"
+
+/// The mixer-bound text of the large family: its channel, function and level tables.
+class cZUNetTextWidgetTarvo : public cZUNetTextWidget
+{
+    Q_OBJECT
+
+public:
+    static const tCodeTable mFunctionIndexToCodes;
+
+    using cZUNetTextWidget::cZUNetTextWidget;
+
+    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
+    static const QString& TypeKey();
+    static std::list<std::string> GetAllObjectRequestRegExpsStatic();
+
+    QString Type() const override { return TypeKey(); }
+    std::list<std::string> GetAllObjectRequestRegExps() const override { return GetAllObjectRequestRegExpsStatic(); }
+    const tCodeTable& GetChannelTypeIndexToCodes() const override;
+    const tCodeTable& GetFunctionTypeToCodes() const override { return mFunctionIndexToCodes; }
+    const tCodeTable& GetLevelTypeIndexToCodes() const override;
+    const char* SceneNumberLabel() const override { return "Scene Number"; }
+};
