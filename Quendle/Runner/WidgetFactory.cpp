@@ -13,6 +13,8 @@
 #include "Quendle/Widgets/Control/SourceSelectorWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/ChromaticMeterWidgetTarvo.h"
 #include "Quendle/Widgets/Indicator/ChromaticMeterWidgetVespril.h"
+#include "Quendle/Widgets/Indicator/GRMeterWidgetTarvo.h"
+#include "Quendle/Widgets/Indicator/GRMeterWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/LEDWidgetTarvo.h"
 #include "Quendle/Widgets/Indicator/LEDWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/MeterWidgetTarvo.h"
@@ -103,8 +105,8 @@ const sTypeRow kTypeRows[] = {
     { "vsp_zunet_meter", "ZUNetMeter", &cZUNetMeterWidgetVespril::CreateWidget },
     { "zunet_fader", "ZUNetFader", &cZUNetFaderWidgetTarvo::CreateWidget },
     { "vsp_zunet_fader", "ZUNetFader", &cZUNetFaderWidgetVespril::CreateWidget },
-    { "zunet_grmeter", "ZUNetGRMeter", nullptr },
-    { "vsp_zunet_grmeter", "ZUNetGRMeter", nullptr },
+    { "zunet_grmeter", "ZUNetGRMeter", &cZUNetGRMeterWidgetTarvo::CreateWidget },
+    { "vsp_zunet_grmeter", "ZUNetGRMeter", &cZUNetGRMeterWidgetVespril::CreateWidget },
     { "zunet_chrom_meter", "ZUNetChromaticMeter", &cZUNetChromaticMeterWidgetTarvo::CreateWidget },
     { "vsp_zunet_chrom_meter", "ZUNetChromaticMeter", &cZUNetChromaticMeterWidgetVespril::CreateWidget },
     { "zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetTarvo::CreateWidget },

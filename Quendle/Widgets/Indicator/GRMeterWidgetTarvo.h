@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Quendle/Widgets/Indicator/GRMeterWidget.h"
+
+/// The gain-reduction meter of the first family: compressors and gates of every channel kind.
+class cZUNetGRMeterWidgetTarvo : public cZUNetGRMeterWidget
+{
+    Q_OBJECT
+
+public:
+    static const tCodeTable mMeterTypeIndexToCodes;
+    static const tCodeTable mChannelTypeIndexToCodes;
+
+    using cZUNetGRMeterWidget::cZUNetGRMeterWidget;
+
+    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
+    static const QString& TypeKey();
+
+    QString Type() const override { return TypeKey(); }
+    std::list<std::string> GetAllObjectRequestRegExps() const override { return GetAllObjectRequestRegExpsStatic(); }
+    static std::list<std::string> GetAllObjectRequestRegExpsStatic();
+    const tCodeTable& GetChannelTypeIndexToCodes() const override { return mChannelTypeIndexToCodes; }
+    const tCodeTable& GetMeterTypeIndexToCodes() const override { return mMeterTypeIndexToCodes; }
+};
