@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
@@ -208,7 +207,7 @@ cConfigBase::~cConfigBase()
     mUnits->disconnect(this);
     mResources->disconnect(this);
     mUnits->clear();
-    QMutexLocker locker(&mImageLock);
+    const std::lock_guard<std::mutex> locker(mImageLock);
     mImageEntries.clear();
 }
 
@@ -524,7 +523,7 @@ cImageResource* cConfigBase::GetImageResource(const QString& id) const
 
 bool cConfigBase::FindImageData(const QString& id, sImageData& data) const
 {
-    QMutexLocker locker(&mImageLock);
+    const std::lock_guard<std::mutex> locker(mImageLock);
     for (const sImageEntry& entry : mImageEntries) {
         if (entry.mIsImage && entry.mId == id) {
             data = entry.mData;
@@ -588,20 +587,20 @@ void cConfigBase::ResourceRowsInserted(int first, int last)
     QVector<sImageEntry> entries;
     for (int row = first; row <= last; ++row)
         entries.append(EntryFor(mResources->at(row)));
-    QMutexLocker locker(&mImageLock);
+    const std::lock_guard<std::mutex> locker(mImageLock);
     for (int i = 0; i < entries.size(); ++i)
         mImageEntries.insert(first + i, entries[i]);
 }
 
 void cConfigBase::ResourceRowsRemoved(int first, int last)
 {
-    QMutexLocker locker(&mImageLock);
+    const std::lock_guard<std::mutex> locker(mImageLock);
     mImageEntries.remove(first, last - first + 1);
 }
 
 void cConfigBase::ResourceRowsMoved(int first, int last, int destination)
 {
-    QMutexLocker locker(&mImageLock);
+    const std::lock_guard<std::mutex> locker(mImageLock);
     const QVector<sImageEntry> moving = mImageEntries.mid(first, last - first + 1);
     mImageEntries.remove(first, moving.size());
     const int to = destination > last ? destination - moving.size() : destination;
@@ -615,6 +614,6 @@ void cConfigBase::RebuildImageEntries()
     const int count = mResources->count();
     for (int row = 0; row < count; ++row)
         entries.append(EntryFor(mResources->at(row)));
-    QMutexLocker locker(&mImageLock);
+    const std::lock_guard<std::mutex> locker(mImageLock);
     mImageEntries = entries;
 }

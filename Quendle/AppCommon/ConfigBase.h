@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QFuture>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -18,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 class QXmlStreamReader;
@@ -170,7 +170,8 @@ private:
     /// met the leak checker.
     QThreadPool mDecodePool;
 
-    /// The images in resource-list order, for the image provider's threads.
-    mutable QMutex mImageLock;
+    /// The images in resource-list order, for the image provider's threads. A standard mutex, so
+    /// that the thread sanitizer sees it.
+    mutable std::mutex mImageLock;
     QVector<sImageEntry> mImageEntries;
 };

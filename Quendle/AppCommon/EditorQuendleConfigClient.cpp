@@ -1,7 +1,5 @@
 #include "Quendle/AppCommon/EditorQuendleConfigClient.h"
 
-#include <QMutexLocker>
-
 cEditorQuendleConfigClient::cEditorQuendleConfigClient(
     const char* netObjectName, const std::array<UBYTE, 3>& ownVersion)
     : cQuendleConfigClient(netObjectName, ownVersion)
@@ -16,13 +14,13 @@ cEditorQuendleConfigClient::~cEditorQuendleConfigClient()
 
 void cEditorQuendleConfigClient::ClearDownloadedConfigDataStorage()
 {
-    QMutexLocker locker(&mStorageMutex);
+    const std::lock_guard<std::mutex> locker(mStorageMutex);
     mConfigData.clear();
 }
 
 bool cEditorQuendleConfigClient::AddToDownloadedConfigDataStorage(const char* data, int length)
 {
-    QMutexLocker locker(&mStorageMutex);
+    const std::lock_guard<std::mutex> locker(mStorageMutex);
     if (length > 0)
         mConfigData.append(data, length);
     return true;

@@ -3,7 +3,8 @@
 #include "Quendle/AppCommon/QuendleConfigClient.h"
 
 #include <QByteArray>
-#include <QMutex>
+
+#include <mutex>
 
 /// The configuration client of a program that edits layouts: a download is kept in memory and
 /// handed on whole.
@@ -24,6 +25,6 @@ protected:
     bool AddToDownloadedConfigDataStorage(const char* data, int length) override;
 
 private:
-    QMutex mStorageMutex;
+    std::mutex mStorageMutex;
     QByteArray mConfigData;
 };

@@ -10,11 +10,11 @@
 #include "ZUNet/Core/Trace.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <atomic>
+#include <mutex>
 #include <set>
 
 namespace
@@ -24,7 +24,7 @@ std::atomic<quint64> gNextSerial { 1 };
 // Retired drivers posted to the application's thread for deletion and not deleted yet. A call posted
 // as the program ends (the network's stop releases the drivers it still linked) is never run: the
 // application deletes what is left as it goes.
-QMutex gPostedMutex;
+std::mutex gPostedMutex;
 std::set<QObject*> gPosted;
 bool gPostRoutineAdded = false;
 
@@ -32,7 +32,7 @@ void DeletePostedLeft()
 {
     std::set<QObject*> left;
     {
-        QMutexLocker locker(&gPostedMutex);
+        const std::lock_guard<std::mutex> locker(gPostedMutex);
         left.swap(gPosted);
         gPostRoutineAdded = false;
     }
@@ -43,7 +43,7 @@ void DeletePostedLeft()
 /// True when `object` was still waiting: the caller deletes it.
 bool TakePosted(QObject* object)
 {
-    QMutexLocker locker(&gPostedMutex);
+    const std::lock_guard<std::mutex> locker(gPostedMutex);
     return gPosted.erase(object) > 0;
 }
 } // namespace
@@ -54,9 +54,9 @@ std::map<quint64, cZUNetWidget*>& cZUNetWidget::mCurrentZUNetWidgets()
     return *widgets;
 }
 
-QMutex& cZUNetWidget::mCurrentZUNetWidgetsMutex()
+std::mutex& cZUNetWidget::mCurrentZUNetWidgetsMutex()
 {
-    static auto* mutex = new QMutex();
+    static auto* mutex = new std::mutex();
     return *mutex;
 }
 
@@ -65,14 +65,14 @@ cZUNetWidget::cZUNetWidget(int id, QObject* parent, const cConfigBase& configura
     , mConfiguration(configuration)
     , mSerial(gNextSerial++)
 {
-    QMutexLocker locker(&mCurrentZUNetWidgetsMutex());
+    const std::lock_guard<std::mutex> locker(mCurrentZUNetWidgetsMutex());
     mCurrentZUNetWidgets().emplace(mSerial, this);
 }
 
 cZUNetWidget::~cZUNetWidget()
 {
     {
-        QMutexLocker locker(&mCurrentZUNetWidgetsMutex());
+        const std::lock_guard<std::mutex> locker(mCurrentZUNetWidgetsMutex());
         mCurrentZUNetWidgets().erase(mSerial);
     }
     StopListening();
@@ -200,7 +200,7 @@ void cZUNetWidget::StopListening()
 
 void cZUNetWidget::FailedToMakeLinkCallback(quint64 serial)
 {
-    QMutexLocker locker(&mCurrentZUNetWidgetsMutex());
+    const std::lock_guard<std::mutex> locker(mCurrentZUNetWidgetsMutex());
     const auto found = mCurrentZUNetWidgets().find(serial);
     if (found == mCurrentZUNetWidgets().end())
         return;
@@ -311,7 +311,7 @@ void cZUNetWidget::DeleteOnItsThread(QObject* object)
     QObject* application = QCoreApplication::instance();
     if (application && application->thread() == object->thread()) {
         {
-            QMutexLocker locker(&gPostedMutex);
+            const std::lock_guard<std::mutex> locker(gPostedMutex);
             // Each application calls its post routines once, as it ends.
             if (!gPostRoutineAdded)
                 qAddPostRoutine(&DeletePostedLeft);

@@ -7,7 +7,6 @@
 #include "Quendle/Widgets/WidgetHelpers.h"
 
 #include <QList>
-#include <QMutex>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -15,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -156,5 +156,5 @@ private:
     /// Every constructed, not yet destroyed widget of this kind by serial, and its guard; built on
     /// first use and never destroyed, so a widget that dies late at exit still finds them.
     static std::map<quint64, cZUNetWidget*>& mCurrentZUNetWidgets();
-    static QMutex& mCurrentZUNetWidgetsMutex();
+    static std::mutex& mCurrentZUNetWidgetsMutex();
 };

@@ -17,11 +17,11 @@
 #include "tests/support/quendle/UnitObjectKit.h"
 #include "tests/support/quendle/WidgetTestKit.h"
 
-#include <QMutex>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -51,19 +51,19 @@ public:
         QByteArray data;
         for (int i = 0; i < message.mLength; ++i)
             data.append(char(message.GetDataBufferUBYTE(i)));
-        QMutexLocker locker(&mMutex);
+        const std::lock_guard<std::mutex> locker(mMutex);
         mMessages.append(data);
         mParameters.append(parameter);
     }
     QList<QByteArray> Messages()
     {
-        QMutexLocker locker(&mMutex);
+        const std::lock_guard<std::mutex> locker(mMutex);
         return mMessages;
     }
     /// "parameter:hex" of each message, in order.
     QStringList Received()
     {
-        QMutexLocker locker(&mMutex);
+        const std::lock_guard<std::mutex> locker(mMutex);
         QStringList received;
         for (int i = 0; i < mMessages.size(); ++i)
             received << QStringLiteral("%1:%2").arg(mParameters[i]).arg(QString::fromLatin1(mMessages[i].toHex()));
@@ -71,7 +71,7 @@ public:
     }
     void Clear()
     {
-        QMutexLocker locker(&mMutex);
+        const std::lock_guard<std::mutex> locker(mMutex);
         mMessages.clear();
         mParameters.clear();
     }
@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    QMutex mMutex;
+    std::mutex mMutex;
     QList<QByteArray> mMessages;
     QList<int> mParameters;
     cZUNetMessage mOutgoing;
