@@ -419,7 +419,10 @@ void tst_ControlsEndToEnd::RotariesScenario()
     for (const sRotary& rotary : rotaries) {
         const QString object = QLatin1String(rotary.mObject);
         QQuickItem* item = Control(rotary.mId);
-        QVERIFY(Unit(QStringLiteral("set %1 %2").arg(object).arg(kPanCentre)));
+        // Back to the centre, seen in the view; a value the view already shows could still be on its
+        // way when the drag is sent, and arrive after it.
+        if (!Near(item->property("angle").toDouble(), 0.0))
+            QVERIFY(Unit(QStringLiteral("set %1 %2").arg(object).arg(kPanCentre)));
         QTRY_COMPARE_WITH_TIMEOUT(item->property("angle").toDouble(), 0.0, kSlow);
         auto* area = qobject_cast<QQuickItem*>(cRunnerInProcess::FindIn(item, QStringLiteral("mouseArea")));
         QVERIFY(area);
