@@ -2,6 +2,7 @@
 
 #include "Quendle/Global/ConfigManagerProtocol.h"
 #include "Quendle/Global/UserListFormat.h"
+#include "ZUNet/Core/HandOver.h"
 #include "ZUNet/Core/PollLocker.h"
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/SystemBuilder.h"
@@ -212,7 +213,7 @@ void cUserListQuery::CheckPending()
             std::lock_guard<std::mutex> locker(alive->mMutex);
             if (cUserListQuery* query = alive->mQuery)
                 QMetaObject::invokeMethod(
-                    query, [query, serial] { query->QueryFailed(serial); }, Qt::QueuedConnection);
+                    query, HandedOver([query, serial] { query->QueryFailed(serial); }), Qt::QueuedConnection);
         }
     };
     cPollLocker locker;
@@ -281,8 +282,7 @@ void cUserListQuery::ConnectionEnded(const std::string& host)
             return;
         serial = mQuerySerial;
     }
-    QMetaObject::invokeMethod(
-        this, [this, serial] { QueryFailed(serial); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, HandedOver([this, serial] { QueryFailed(serial); }), Qt::QueuedConnection);
 }
 
 void cUserListQuery::FailedToLink()

@@ -5,6 +5,7 @@
 #include "Quendle/Drivers/DriverBase.h"
 #include "Quendle/Widgets/Base/WidgetBatch.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
+#include "ZUNet/Core/HandOver.h"
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/SystemBuilder.h"
 #include "ZUNet/Core/Trace.h"
@@ -209,8 +210,7 @@ void cZUNetWidget::FailedToMakeLinkCallback(quint64 serial)
     // gets nothing. A call posted to the widget needs no connection of every widget to itself.
     cZUNetWidget* widget = found->second;
     Q_EMIT widget->FailedToMakeLinkSignal();
-    QMetaObject::invokeMethod(
-        widget, [widget] { widget->FailedToMakeLink(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(widget, HandedOver([widget] { widget->FailedToMakeLink(); }), Qt::QueuedConnection);
 }
 
 std::function<void(sParameterLinkingCommand*)> cZUNetWidget::LinkFailureCallback() const
@@ -318,12 +318,10 @@ void cZUNetWidget::DeleteOnItsThread(QObject* object)
             gPostRoutineAdded = true;
             gPosted.insert(object);
         }
-        QMetaObject::invokeMethod(
-            application,
-            [object] {
-                if (TakePosted(object))
-                    delete object;
-            },
+        QMetaObject::invokeMethod(application, HandedOver([object] {
+            if (TakePosted(object))
+                delete object;
+        }),
             Qt::QueuedConnection);
     } else
         object->deleteLater();
