@@ -338,6 +338,13 @@ void cTCPConnection::ReceiveDirect(int fd)
     constexpr ULONG kReadIntoFrame = 4096;
     UBYTE* const buffer = mReceiveBuffer.get();
     for (;;) {
+        {
+            // What was just parsed may have been BYE, which ends the link and closes the
+            // descriptor; by now its number may be another connection's.
+            const tTransmitQueueLock locker = LockTransmitQueue();
+            if (mDirectFd != fd)
+                return;
+        }
         int available = 0;
         if (::ioctl(fd, FIONREAD, &available) != 0 || available <= 0)
             return;

@@ -23,7 +23,9 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -141,6 +143,7 @@ class tst_LinksLoopback : public QObject
 private Q_SLOTS:
     void tcpCarriesFramesBothWays();
     void tcpPeerByeIsAnsweredOnce();
+    void tcpByeLeavesADescriptorReusedMeanwhileAlone();
     void tcpCloseSendsBye();
     void tcpLostCommsClosesWithoutBye();
     void tcpPeerDisconnectIsReported();
@@ -205,6 +208,45 @@ void tst_LinksLoopback::tcpPeerByeIsAnsweredOnce()
     link.SendMessage(MakeMessage(1, PARAMETER_BASE, "late"));
     QCOMPARE(link.GetTransmitQueueLength(), std::size_t(0));
     QCOMPARE(send.count(), 0);
+}
+
+// The peer's BYE ends the link in the middle of a read, which closes the link's own descriptor.
+// A connection accepted on another thread at that moment can be given the same number: the link
+// must read nothing more through it (it used to swallow that connection's HELLO).
+void tst_LinksLoopback::tcpByeLeavesADescriptorReusedMeanwhileAlone()
+{
+    sTcpPair pair;
+    QVERIFY(pair.Connect());
+    int stranger[2] = { -1, -1 };
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stranger), 0);
+    // The link's descriptor takes the lowest free number.
+    const int linkFd = ::fcntl(stranger[0], F_DUPFD_CLOEXEC, 0);
+    QVERIFY(linkFd >= 0);
+    ::close(linkFd);
+    cTCPConnection link(*pair.mLinkSide, 7);
+    QVERIFY(link.WritesDirectly());
+
+    const QByteArray hello = "the first bytes of another connection";
+    int reused = -1;
+    connect(
+        &link, &cTCPConnection::TCPConnectionDisconnected, this,
+        [&] {
+            reused = ::fcntl(stranger[0], F_DUPFD_CLOEXEC, linkFd);
+            if (reused == linkFd)
+                (void)::send(stranger[1], hello.constData(), size_t(hello.size()), MSG_NOSIGNAL);
+        },
+        Qt::DirectConnection);
+    pair.mPeer.write(LoadHexData("frames/bye.hex"));
+    QTRY_VERIFY(link.WasByeReceived());
+    QTRY_COMPARE(pair.PeerReceived(), cConnectionBaseQt::GetByeMessage());
+    QCOMPARE(reused, linkFd);
+    QCoreApplication::processEvents();
+    int waiting = 0;
+    QCOMPARE(::ioctl(reused, FIONREAD, &waiting), 0);
+    QCOMPARE(waiting, hello.size());
+    ::close(reused);
+    ::close(stranger[0]);
+    ::close(stranger[1]);
 }
 
 void tst_LinksLoopback::tcpCloseSendsBye()
