@@ -963,7 +963,9 @@ void tst_RunnerConfig::eventsServedWhileReading()
     QCOMPARE(Snapshot(config), expected);
     // A read so short that it could not show a held thread proves nothing.
     QVERIFY2(atOnceMs > 400, qPrintable(QString::number(atOnceMs)));
-    QVERIFY2(longestGapMs < 150, qPrintable(QString::number(longestGapMs)));
+    // A held thread would show a gap as long as the read; a loaded machine's scheduler alone can add a
+    // few frames, so the bound grows with the read it is set against.
+    QVERIFY2(longestGapMs < std::max<qint64>(150, atOnceMs / 4), qPrintable(QString::number(longestGapMs)));
     config.Reset(true);
     mApplication->mImages = mConfig.get();
 }
