@@ -120,6 +120,8 @@ void cZUNetGRMeterWidget::SetOffline()
     if (!Links().empty())
         RenewDrivers();
     cZUNetWidget::SetOffline();
+    // A reduction the unit no longer reports is not shown: no reduction, as before any level.
+    SetMeterValue(mNoGainReduction);
 }
 
 void cZUNetGRMeterWidget::NetObjectNamesAndParametersReceived(

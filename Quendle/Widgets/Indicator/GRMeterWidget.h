@@ -50,7 +50,8 @@ public:
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     /// Shows no reduction until the unit says otherwise, then asks for the objects.
     void SetOnline() override;
-    /// Every link goes; the drivers stay with their values.
+    /// Every link goes; the drivers stay, the on/off state with its value, the level showing no
+    /// reduction rather than one the unit no longer reports.
     void SetOffline() override;
     void SetWidgetToDemoMode() override;
     /// Links made for an earlier reply go first. A reply that failed, or that names fewer than two

@@ -538,9 +538,9 @@ void tst_GRMeterWidget::offlineAndDeletionUnbind()
     QVERIFY(widget->Links().empty());
     QCOMPARE(int(InformCount(unit, 0)), 0);
     QCOMPARE(int(InformCount(unit, 1)), 0);
-    // The drivers stay, with the last level.
+    // The drivers stay; the level from before does not: no reduction shows until the unit sends one.
     QVERIFY(widget->MeterDriver() && widget->OnOffDriver());
-    QCOMPARE(widget->value(), 9.0f);
+    QCOMPARE(widget->value(), cZUNetGRMeterWidget::mNoGainReduction);
     // Hidden and shown off line: nothing is linked.
     widget->SetIsVisible(false);
     widget->SetIsVisible(true);
