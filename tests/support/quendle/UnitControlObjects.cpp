@@ -12,6 +12,26 @@
 #include <mutex>
 #include <string>
 
+namespace
+{
+
+cZUNetMessage ByteMessage(UBYTE value)
+{
+    cZUNetMessage message { 1 };
+    message.SetDataBufferUBYTE(value, 0);
+    return message;
+}
+
+/// The text and its NUL.
+cZUNetMessage TextMessage(const std::string& text)
+{
+    cZUNetMessage message { UWORD(text.size() + 1) };
+    std::memcpy(message.mDataBuffer, text.c_str(), text.size() + 1);
+    return message;
+}
+
+} // namespace
+
 /// A source selector's objects at the unit (see cUnitControlObjects for the parameters).
 class cUnitSourceObject : public cNetObject
 {
@@ -52,7 +72,7 @@ public:
             std::lock_guard<std::mutex> locker(mLock);
             mNames[std::size_t(source)] = text;
         }
-        cZUNetMessage change = Text(text);
+        cZUNetMessage change = TextMessage(text);
         Inform(change, UWORD(kFirstName + source));
     }
     void SetColour(int source, int colour)
@@ -97,29 +117,16 @@ public:
     }
 
 private:
-    static cZUNetMessage Byte(UBYTE value)
-    {
-        cZUNetMessage message { 1 };
-        message.SetDataBufferUBYTE(value, 0);
-        return message;
-    }
-    static cZUNetMessage Text(const std::string& text)
-    {
-        cZUNetMessage message { UWORD(text.size() + 1) };
-        std::memcpy(message.mDataBuffer, text.c_str(), text.size() + 1);
-        return message;
-    }
-
     cZUNetMessage Value(UWORD parameter) const
     {
         std::lock_guard<std::mutex> locker(mLock);
         if (parameter == kCount)
-            return Byte(mCount);
+            return ByteMessage(mCount);
         if (parameter == kCurrent)
-            return Byte(mCurrent);
+            return ByteMessage(mCurrent);
         if (parameter < kFirstColour)
-            return Text(mNames[std::size_t(parameter - kFirstName)]);
-        return Byte(mColours[std::size_t(parameter - kFirstColour)]);
+            return TextMessage(mNames[std::size_t(parameter - kFirstName)]);
+        return ByteMessage(mColours[std::size_t(parameter - kFirstColour)]);
     }
 
     void SetByte(UWORD parameter, UBYTE& stored, UBYTE value)
@@ -128,7 +135,7 @@ private:
             std::lock_guard<std::mutex> locker(mLock);
             stored = value;
         }
-        cZUNetMessage change = Byte(value);
+        cZUNetMessage change = ByteMessage(value);
         Inform(change, parameter);
     }
 
@@ -143,6 +150,86 @@ private:
     UBYTE mCurrent = 0;
     std::array<std::string, kMaxSources> mNames;
     std::array<UBYTE, kMaxSources> mColours {};
+};
+
+/// A channel strip's name and colour at the unit (see cUnitControlObjects for the parameters).
+class cUnitChannelObject : public cNetObject
+{
+public:
+    static constexpr UWORD kColour = 0;
+    static constexpr UWORD kName = 1;
+    /// Characters of a name a message carries.
+    static constexpr int kMaxNameLength = 64;
+
+    explicit cUnitChannelObject(const QString& name)
+        : cNetObject(name.toUtf8().constData(), 2)
+    {
+    }
+    ~cUnitChannelObject() override { Unregister(); }
+
+    std::list<std::pair<std::string, UWORD>> Pairs() const
+    {
+        return { { GetName(), UWORD(PARAMETER_BASE + kColour) }, { GetName(), UWORD(PARAMETER_BASE + kName) } };
+    }
+
+    /// The callers of these hold the poll lock.
+    void SetColour(int colour)
+    {
+        const UBYTE value = UBYTE(qBound(0, colour, 255));
+        {
+            std::lock_guard<std::mutex> locker(mLock);
+            mColour = value;
+        }
+        cZUNetMessage change = ByteMessage(value);
+        Inform(change, kColour);
+    }
+    void SetChannelName(const QString& name)
+    {
+        const std::string text = name.left(kMaxNameLength).toStdString();
+        {
+            std::lock_guard<std::mutex> locker(mLock);
+            mName = text;
+        }
+        cZUNetMessage change = TextMessage(text);
+        Inform(change, kName);
+    }
+
+    QString Report() const
+    {
+        const std::vector<sInformListItem>* links = GetInformList(UWORD(PARAMETER_BASE + kName));
+        std::lock_guard<std::mutex> locker(mLock);
+        return QStringLiteral("links %1 colour %2 name %3")
+            .arg(links ? int(links->size()) : 0)
+            .arg(mColour)
+            .arg(QString::fromStdString(mName));
+    }
+
+    void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod) override
+    {
+        const int parameter = int(sourceMethod) - int(PARAMETER_BASE);
+        if (parameter != kColour && parameter != kName)
+            return;
+        cZUNetMessage update = Value(UWORD(parameter));
+        update.SetAddress(connectionId, handle, mHandle, destinationMethod);
+        SyscallSendMessage(update);
+    }
+
+private:
+    cZUNetMessage Value(UWORD parameter) const
+    {
+        std::lock_guard<std::mutex> locker(mLock);
+        return parameter == kColour ? ByteMessage(mColour) : TextMessage(mName);
+    }
+
+    void Inform(cZUNetMessage& change, UWORD parameter)
+    {
+        change.SetAddress(ZUNET_LOCAL_CONNECTION, mHandle, mHandle, UWORD(PARAMETER_BASE + parameter));
+        InformOtherObjects(change);
+    }
+
+    mutable std::mutex mLock;
+    UBYTE mColour = 0;
+    std::string mName;
 };
 
 cUnitControlObjects::cUnitControlObjects(const QJsonObject& description, cTestConfigManager& manager)
@@ -161,11 +248,48 @@ cUnitControlObjects::cUnitControlObjects(const QJsonObject& description, cTestCo
         for (const QJsonValue& key : entry.value(QStringLiteral("keys")).toArray())
             manager.SetKey(key.toString().toStdString(), object.Pairs());
     }
+    for (const QJsonValue& value : description.value(QStringLiteral("channels")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        mChannels.push_back(std::make_unique<cUnitChannelObject>(entry.value(QStringLiteral("name")).toString()));
+        cUnitChannelObject& object = *mChannels.back();
+        object.SetColour(entry.value(QStringLiteral("colour")).toInt());
+        object.SetChannelName(entry.value(QStringLiteral("label")).toString());
+        for (const QJsonValue& key : entry.value(QStringLiteral("keys")).toArray())
+            manager.SetKey(key.toString().toStdString(), object.Pairs());
+    }
 }
 
 cUnitControlObjects::~cUnitControlObjects() = default;
 
 bool cUnitControlObjects::Command(const QStringList& words)
+{
+    return SourceCommand(words) || ChannelCommand(words);
+}
+
+bool cUnitControlObjects::ChannelCommand(const QStringList& words)
+{
+    if (words.size() < 2 || words[0] != QLatin1String("channel"))
+        return false;
+    cUnitChannelObject* object = nullptr;
+    for (const auto& candidate : mChannels) {
+        if (QString::fromUtf8(candidate->GetName()) == words[1])
+            object = candidate.get();
+    }
+    if (!object) {
+        ZU_TRACE("unit: no object %s", words[1].toUtf8().constData());
+        return true;
+    }
+    const QString what = words.value(2);
+    if (words.size() == 2)
+        ZU_TRACE("unit: channel %s %s", words[1].toUtf8().constData(), object->Report().toUtf8().constData());
+    else if (what == QLatin1String("name") && words.size() >= 4)
+        object->SetChannelName(words.mid(3).join(QLatin1Char(' ')));
+    else if (what == QLatin1String("colour") && words.size() == 4)
+        object->SetColour(words[3].toInt());
+    return true;
+}
+
+bool cUnitControlObjects::SourceCommand(const QStringList& words)
 {
     if (words.size() < 2 || words[0] != QLatin1String("source"))
         return false;

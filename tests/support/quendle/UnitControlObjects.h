@@ -2,7 +2,7 @@
 
 // Unit-side objects of the test unit program that the plain mixer objects (one number per
 // parameter) cannot stand in for. Gains, pans and switches are plain mixer objects; these are the
-// rest, each kind read from its own array of the description file.
+// rest (source selectors, channel names), each kind read from its own array of the description file.
 
 #include <QJsonObject>
 #include <QStringList>
@@ -11,6 +11,7 @@
 #include <vector>
 
 class cTestConfigManager;
+class cUnitChannelObject;
 class cUnitSourceObject;
 
 /// Every such object of the unit, made from the description. Its commands run under the poll lock.
@@ -25,6 +26,15 @@ class cUnitSourceObject;
 ///     "source OBJECT current N"       the current source changes at the unit
 ///     "source OBJECT name I TEXT"     source I's name changes
 ///     "source OBJECT colour I N"      source I's colour changes
+///
+/// "channels": [ { "name": OBJECT, "keys": [KEY...], "colour": N, "label": TEXT } ]
+///   A channel strip's name object: parameter 0 the channel's colour (a channel colour index, one
+///   byte), 1 its name (text). Each KEY (a text widget's "channelname/...") answers with the colour
+///   pair, then the name pair. Commands:
+///     "channel OBJECT"                reports "unit: channel OBJECT links L colour N name TEXT", L the
+///                                     objects its name informs
+///     "channel OBJECT name TEXT"      the name changes at the unit
+///     "channel OBJECT colour N"       the colour changes at the unit
 class cUnitControlObjects
 {
 public:
@@ -35,5 +45,9 @@ public:
     bool Command(const QStringList& words);
 
 private:
+    bool SourceCommand(const QStringList& words);
+    bool ChannelCommand(const QStringList& words);
+
     std::vector<std::unique_ptr<cUnitSourceObject>> mSources;
+    std::vector<std::unique_ptr<cUnitChannelObject>> mChannels;
 };

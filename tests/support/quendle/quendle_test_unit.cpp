@@ -33,8 +33,9 @@
 //                                  file as the unit reads it (under its file lock; "-" when none)
 // Mixer objects ("objects" of the description) hold one value per parameter, one byte wide when
 // their "size" is 1 (on/off switches), two bytes otherwise (levels, pans). The other objects the
-// control widgets bind to, and their commands, are in UnitControlObjects.h; a venue's rooms and
-// dividers in UnitRoomObjects.h; meters that send levels by stream or datagram in UnitMeterObjects.h.
+// control widgets bind to, and the channel names text widgets show, with their commands, are in
+// UnitControlObjects.h; a venue's rooms and dividers in UnitRoomObjects.h; meters that send levels
+// by stream or datagram in UnitMeterObjects.h.
 // and shuts down in order when standard input closes. With --raw-port it also accepts plain TCP
 // on that port and sends the stored configuration file's bytes to each connection (the baseline
 // of the download benchmark). With --user-list-reply its user-list server answers every link with

@@ -2,13 +2,16 @@
 
 // The runner program entry run whole in the test's process, with a scenario played inside its
 // event loop once the window and the network exist, and what a scenario needs to act as a person
-// does: find the window's items, read QML expressions in the root file's scope, click, type, sign in.
+// does: find the window's items and the views of the shown layout's widgets, read QML expressions,
+// click, type, sign in, and record what a view shows over time.
 // The program's application object is a QGuiApplication: include this before anything that brings
-// QtWidgets, with QT_WIDGETS_LIB undefined (see tst_runner_endtoend.cpp).
+// QtWidgets, with QT_WIDGETS_LIB undefined (see tst_runner_endtoend.cpp). A test that includes it
+// lists it among its sources, for the recorder's meta-object.
 
 #include "Quendle/Runner/ApplicationMain.h"
 
 #include <QGuiApplication>
+#include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -18,6 +21,37 @@
 #include <QtTest>
 
 #include <functional>
+
+/// Every value one property of a view item takes, in order, from when it is made.
+class cShownValues : public QObject
+{
+    Q_OBJECT
+public:
+    cShownValues(QObject* item, const char* property)
+        : mItem(item)
+        , mProperty(property)
+    {
+        const QMetaProperty meta = item->metaObject()->property(item->metaObject()->indexOfProperty(property));
+        connect(item, meta.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("Record()")));
+    }
+    QVariantList mSeen;
+
+    /// The values seen, for a failure message.
+    QString Text() const
+    {
+        QStringList values;
+        for (const QVariant& value : mSeen)
+            values << value.toString();
+        return values.join(QLatin1Char(' '));
+    }
+
+public Q_SLOTS:
+    void Record() { mSeen.append(mItem->property(mProperty)); }
+
+private:
+    QObject* mItem;
+    const char* mProperty;
+};
 
 class cRunnerInProcess
 {
@@ -89,14 +123,28 @@ public:
     QObject* Find(const QString& name) const { return FindIn(mWindow, name); }
 
     /// A QML expression in the scope of the window's root file: its ids and `_application`.
-    QVariant Eval(const QString& expression) const
+    QVariant Eval(const QString& expression) const { return EvalIn(mWindow, expression); }
+    /// A QML expression in the scope of `object`.
+    static QVariant EvalIn(QObject* object, const QString& expression)
     {
-        QQmlExpression evaluated(qmlContext(mWindow), mWindow, expression);
+        QQmlExpression evaluated(qmlContext(object), object, expression);
         const QVariant value = evaluated.evaluate();
         if (evaluated.hasError())
             qWarning("%s: %s", qPrintable(expression), qPrintable(evaluated.error().toString()));
         return value;
     }
+
+    /// The view item of the shown layout's widget `id`, once made (in a tab too).
+    QQuickItem* WidgetView(int id) const
+    {
+        return qobject_cast<QQuickItem*>(
+            Eval(QStringLiteral("contentPage.dynamicallyCreatedLandscapeItems.filter(function (item) {"
+                                " return item && item.cppWidget && item.cppWidget.widgetId === %1; })[0] || null")
+                     .arg(id))
+                .value<QObject*>());
+    }
+    /// The widget a view shows.
+    static QObject* WidgetOf(QObject* view) { return view->property("cppWidget").value<QObject*>(); }
     bool InState(const QString& state) const { return Eval(state + QStringLiteral(".active")).toBool(); }
     bool AllUnitsUp() const
     {

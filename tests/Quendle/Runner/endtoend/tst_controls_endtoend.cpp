@@ -17,8 +17,6 @@
 #include "tests/support/quendle/UnitObjectKit.h"
 
 #include <QJsonArray>
-#include <QMetaProperty>
-#include <QQmlExpression>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -100,28 +98,6 @@ QJsonObject Description(const sMixer& mixer)
     return description;
 }
 
-/// Every value one property of a view item takes, in order, from when it is made.
-class cShownValues : public QObject
-{
-    Q_OBJECT
-public:
-    cShownValues(QObject* item, const char* property)
-        : mItem(item)
-        , mProperty(property)
-    {
-        const QMetaProperty meta = item->metaObject()->property(item->metaObject()->indexOfProperty(property));
-        connect(item, meta.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("Record()")));
-    }
-    QList<double> mSeen;
-
-public Q_SLOTS:
-    void Record() { mSeen.append(mItem->property(mProperty).toDouble()); }
-
-private:
-    QObject* mItem;
-    const char* mProperty;
-};
-
 bool Near(double a, double b)
 {
     return std::abs(a - b) < 1e-9;
@@ -159,10 +135,12 @@ private:
     /// Signs in and waits until every control of the layout is shown on line.
     void ShowControls();
     /// The view item of the layout's widget `id`.
-    QQuickItem* Control(int id) const;
-    /// A QML expression in the scope of `item`.
-    static QVariant EvalIn(QObject* item, const QString& expression);
-    static QObject* Widget(QObject* item) { return item->property("cppWidget").value<QObject*>(); }
+    QQuickItem* Control(int id) const { return mRunner.WidgetView(id); }
+    static QVariant EvalIn(QObject* item, const QString& expression)
+    {
+        return cRunnerInProcess::EvalIn(item, expression);
+    }
+    static QObject* Widget(QObject* item) { return cRunnerInProcess::WidgetOf(item); }
     static bool Lit(QObject* button)
     {
         return button->property("value").toBool()
@@ -247,25 +225,6 @@ void tst_ControlsEndToEnd::ShowControls()
     for (const char* object : { "Ch1Gain", "Ch2Gain", "Ch1Pan", "Zone1Bal" })
         QTRY_COMPARE_WITH_TIMEOUT(UnitLinks(QLatin1String(object)), 1, kSlow);
     WidgetTest::WaitForBuilder();
-}
-
-QQuickItem* tst_ControlsEndToEnd::Control(int id) const
-{
-    return qobject_cast<QQuickItem*>(
-        mRunner
-            .Eval(QStringLiteral("contentPage.dynamicallyCreatedLandscapeItems.filter(function (item) {"
-                                 " return item && item.cppWidget && item.cppWidget.widgetId === %1; })[0] || null")
-                      .arg(id))
-            .value<QObject*>());
-}
-
-QVariant tst_ControlsEndToEnd::EvalIn(QObject* item, const QString& expression)
-{
-    QQmlExpression evaluated(qmlContext(item), item, expression);
-    const QVariant value = evaluated.evaluate();
-    if (evaluated.hasError())
-        qWarning("%s: %s", qPrintable(expression), qPrintable(evaluated.error().toString()));
-    return value;
 }
 
 void tst_ControlsEndToEnd::Drag(const QPoint& from, const QPoint& by)
@@ -574,12 +533,10 @@ void tst_ControlsEndToEnd::UnitLostAndBackScenario()
     // one: never full scale, nothing between.
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const sShown& shown = continuous[i];
-        QStringList values;
-        for (double value : seen[i]->mSeen)
-            values << QString::number(value);
-        for (double value : seen[i]->mSeen) {
+        for (const QVariant& seenValue : seen[i]->mSeen) {
+            const double value = seenValue.toDouble();
             QVERIFY2(!Near(value, shown.mFullScale) && (Near(value, shown.mBefore) || Near(value, shown.mAfter)),
-                qPrintable(QStringLiteral("widget %1 showed %2").arg(shown.mId).arg(values.join(QLatin1Char(' ')))));
+                qPrintable(QStringLiteral("widget %1 showed %2").arg(shown.mId).arg(seen[i]->Text())));
         }
     }
 
