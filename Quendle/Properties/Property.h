@@ -60,6 +60,8 @@ public:
 
     void setVisible(bool visible);
     void SetEditable(bool editable);
+    /// While set, a widget does not reshape itself on a change of this property.
+    void SetExtraFlag(bool flag) { mExtraFlag = flag; }
 
     bool isGroup() const override { return false; }
 

@@ -97,6 +97,7 @@ Q_SIGNALS:
 private Q_SLOTS:
     void UpdateFaderScaleList();
     void PropertyMinToInfChanged();
+    void PropertyOrientationChanged();
 
 protected:
     /// The leaf's part of `Init`: the channel-type combos over `channelTypes`, the Level Type
@@ -105,8 +106,12 @@ protected:
 
 private:
     QString BottomLabel() const;
+    /// Turned through a right angle on its parent in the editor: the editor's pixel sizes swap and
+    /// the size fractions follow them.
+    void TurnOnSide();
 
     tScaleList* mScaleList;
     double mValue = 0.0;
     bool mWriting = false;
+    bool mLoadingAttributes = false;
 };

@@ -1,7 +1,7 @@
 // The fader of both families on the real registry and system builder, the unit's gain standing in as
 // a local object: the scale for every law and gain range (extreme layout gains included), the law
 // both ways, what QML may write, "no value yet" after binding and binding again, request keys and
-// the expressions that match them.
+// the expressions that match them, and turning on the parent in the editor.
 #include "Common/Misc/NonLinearLookup.h"
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Widgets/Control/FaderWidgetTarvo.h"
@@ -70,6 +70,8 @@ private Q_SLOTS:
     void requestKeys_data();
     void requestKeys();
     void requestExpressions();
+    void orientationTurn_data();
+    void orientationTurn();
 
 private:
     std::unique_ptr<cZUNetFaderWidget> Make(const QString& attributes, bool vespril = false, int id = 1);
@@ -366,6 +368,83 @@ void tst_Fader::requestKeys_data()
                                                       << "mainlevel/controlgrp/0";
     QTest::newRow("second family, level") << true << "channelType=\"ip\" channelNumber=\"1000\""
                                           << "mainlevel/ip/999";
+}
+
+void tst_Fader::orientationTurn_data()
+{
+    QTest::addColumn<bool>("vespril");
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<bool>("extraFlag");
+    QTest::addColumn<QSizeF>("widget"); // the editor's pixel sizes before the turn
+    QTest::addColumn<QSizeF>("parent");
+    QTest::addColumn<QSizeF>("fractions");
+    QTest::addColumn<QSizeF>("pixels");
+    QTest::addColumn<float>("pixelAspect");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString lying = QStringLiteral(R"(width="0.3" height="0.025" orientation="horizontal")");
+    const QSizeF wide(240, 20);
+    const QSizeF page(800, 600);
+    const QStringList turned { "orientation", "width", "width to group", "height", "height to group" };
+    QTest::newRow("loaded lying, stood up")
+        << false << lying << false << wide << page << QSizeF(0.025, 0.4) << QSizeF(20, 240) << -1.0f << turned;
+    QTest::newRow("second family, upright laid down")
+        << true << R"(width="0.025" height="0.3")" << false << QSizeF(20, 240) << page << QSizeF(0.3, 20 / 600.0)
+        << QSizeF(240, 20) << -1.0f << turned;
+    QTest::newRow("keeping its aspect") << false << lying + R"( contentSizeMode="12")" << false << wide << page
+                                        << QSizeF(0.025, 0.4) << QSizeF(20, 240) << 1 / 12.0f
+                                        << QStringList { "orientation", "aspect" } + turned.mid(1);
+    QTest::newRow("keeping an aspect of 0") << false << lying + R"( contentSizeMode="0")" << false << wide << page
+                                            << QSizeF(0.025, 0.4) << QSizeF(20, 240) << 0.0f << turned;
+    QTest::newRow("extra flag") << false << lying + R"( contentSizeMode="12")" << true << wide << page
+                                << QSizeF(0.3, 0.025) << QSizeF(240, 20) << 12.0f << QStringList { "orientation" };
+    QTest::newRow("parent without a size") << false << lying << false << wide << QSizeF(0, 0) << QSizeF(0.3, 0.025)
+                                           << QSizeF(20, 240) << -1.0f << QStringList { "orientation" };
+    QTest::newRow("parent width not finite")
+        << false << lying << false << wide << QSizeF(qInf(), 600) << QSizeF(0.3, 0.4) << QSizeF(20, 240) << -1.0f
+        << QStringList { "orientation", "height", "height to group" };
+}
+
+// The orientation read from the layout keeps the stored size; changed in the editor, the fader turns
+// on its parent: the editor's pixel sizes swap, the fractions follow them, and a kept aspect turns.
+void tst_Fader::orientationTurn()
+{
+    QFETCH(bool, vespril);
+    QFETCH(QString, attributes);
+    QFETCH(bool, extraFlag);
+    QFETCH(QSizeF, widget);
+    QFETCH(QSizeF, parent);
+    QFETCH(QSizeF, fractions);
+    QFETCH(QSizeF, pixels);
+    QFETCH(float, pixelAspect);
+    QFETCH(QStringList, expected);
+
+    auto fader = Make(attributes, vespril);
+    const bool lying = attributes.contains(QStringLiteral("horizontal"));
+    QCOMPARE(fader->orientation(), lying ? QStringLiteral("horizontal") : QStringLiteral("vertical"));
+    QCOMPARE(fader->widthFraction(), lying ? 0.3f : 0.025f);
+    QCOMPARE(fader->heightFraction(), lying ? 0.025f : 0.3f);
+
+    fader->setCurrentEditorPixelSizes(
+        float(widget.width()), float(widget.height()), float(parent.width()), float(parent.height()));
+    fader->mOrientation->SetExtraFlag(extraFlag);
+    QStringList seen;
+    const auto record = [&seen](const char* name) { return [&seen, name] { seen << QLatin1String(name); }; };
+    connect(fader.get(), &cZUNetFaderWidget::orientationChanged, this, record("orientation"));
+    connect(fader.get(), &cWidget::pixelAspectChanged, this, record("aspect"));
+    connect(fader.get(), &cWidget::widthFractionChanged, this, record("width"));
+    connect(fader.get(), &cWidget::heightFractionChanged, this, record("height"));
+    connect(fader->WidthProperty(), &cSizeFractionProperty::valueChangedInformGroup, this, record("width to group"));
+    connect(fader->HeightProperty(), &cSizeFractionProperty::valueChangedInformGroup, this, record("height to group"));
+
+    fader->mOrientation.setIntValue(1 - fader->mOrientation.Index());
+    QCOMPARE(seen, expected);
+    QCOMPARE(fader->widthFraction(), float(fractions.width()));
+    QCOMPARE(fader->heightFraction(), float(fractions.height()));
+    QCOMPARE(fader->EditorWidgetWidth(), float(pixels.width()));
+    QCOMPARE(fader->EditorWidgetHeight(), float(pixels.height()));
+    QCOMPARE(fader->EditorAspect(), float(pixels.height() / pixels.width()));
+    QCOMPARE(fader->pixelAspect(), pixelAspect);
 }
 
 // The key each fader asks for, and one expression of its family matches it whole.
