@@ -203,6 +203,10 @@ struct sWorld {
         if (mEngine->rootObjects().isEmpty())
             return;
         auto* window = qobject_cast<QQuickWindow*>(mEngine->rootObjects().first());
+        if (!window || LedViews(window->contentItem()) != kLeds) {
+            std::fprintf(stderr, "LED views missing\n");
+            return;
+        }
         cFirstFrameWatch frame;
         frame.Watch(window, nullptr);
         if (!WaitFor([&] { return frame.Swapped(); }, 20000))
@@ -279,6 +283,14 @@ struct sWorld {
                 return;
             frames = mFrames.load();
         }
+    }
+
+    static int LedViews(QQuickItem* item)
+    {
+        int count = item->objectName() == QLatin1String("zuNetLed") ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            count += LedViews(child);
+        return count;
     }
 
     int LedsBound() const
