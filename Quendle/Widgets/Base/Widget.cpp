@@ -475,6 +475,41 @@ void cWidget::setCurrentEditorPixelSizes(float WidgetWidth, float WidgetHeight, 
     mEditorScreenHeight = ScreenHeight;
 }
 
+namespace
+{
+/// `pixels` as a fraction of `screen`; false when the screen gives none.
+bool SizeFraction(float pixels, float screen, float& fraction)
+{
+    if (!std::isfinite(screen) || screen <= 0.0f)
+        return false;
+    fraction = pixels / screen;
+    return std::isfinite(fraction);
+}
+} // namespace
+
+void cWidget::TurnOnSide()
+{
+    const float width = mEditorWidgetHeight;
+    const float height = mEditorWidgetWidth;
+    setCurrentEditorPixelSizes(width, height, mEditorScreenWidth, mEditorScreenHeight);
+    if (ContentSizeModeProperty()->Index() != 0) {
+        cFloatProperty* aspect = PixelAspectProperty();
+        // An aspect of 0 has no reciprocal to keep.
+        const float turned = 1.0f / aspect->FloatValue();
+        if (std::isfinite(turned))
+            aspect->setFloatValue(turned);
+    }
+    float fraction = 0.0f;
+    if (SizeFraction(width, mEditorScreenWidth, fraction)) {
+        setWidthFraction(fraction);
+        Q_EMIT WidthProperty()->valueChangedInformGroup();
+    }
+    if (SizeFraction(height, mEditorScreenHeight, fraction)) {
+        setHeightFraction(fraction);
+        Q_EMIT HeightProperty()->valueChangedInformGroup();
+    }
+}
+
 float cWidget::xFraction() const
 {
     return mX != nullptr ? mX->FloatValue() : mStored.mX;

@@ -164,6 +164,11 @@ public:
     float EditorWidgetHeight() const { return mEditorWidgetHeight; }
     float EditorScreenWidth() const { return mEditorScreenWidth; }
     float EditorScreenHeight() const { return mEditorScreenHeight; }
+    /// Turned through a right angle on its parent in the editor: the editor's pixel width and
+    /// height swap, a kept pixel aspect takes its reciprocal, and the size fractions follow the
+    /// new pixel sizes (each kept while the parent has no finite size), the group told of the
+    /// width and then the height.
+    void TurnOnSide();
 
     // Layout groups, outermost first.
     const QList<int>& LayoutGroups() const { return mLayoutGroups; }

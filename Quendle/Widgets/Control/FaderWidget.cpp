@@ -25,15 +25,6 @@ QString Magnitude(int db)
     return QString::number(std::abs(db));
 }
 
-/// `pixels` as a fraction of `screen`; false when the screen gives none.
-bool SizeFraction(float pixels, float screen, float& fraction)
-{
-    if (!std::isfinite(screen) || screen <= 0.0f)
-        return false;
-    fraction = pixels / screen;
-    return std::isfinite(fraction);
-}
-
 } // namespace
 
 void cFaderScaleObject::setLabel(const QString& label)
@@ -253,32 +244,6 @@ void cZUNetFaderWidget::PropertyOrientationChanged()
     if (mLoadingAttributes || (mOrientation.IsMade() && mOrientation->ExtraFlag()))
         return;
     TurnOnSide();
-}
-
-void cZUNetFaderWidget::TurnOnSide()
-{
-    const float width = EditorWidgetHeight();
-    const float height = EditorWidgetWidth();
-    const float screenWidth = EditorScreenWidth();
-    const float screenHeight = EditorScreenHeight();
-    setCurrentEditorPixelSizes(width, height, screenWidth, screenHeight);
-    if (ContentSizeModeProperty()->Index() != 0) {
-        cFloatProperty* aspect = PixelAspectProperty();
-        // An aspect of 0 has no reciprocal to keep.
-        const float turned = 1.0f / aspect->FloatValue();
-        if (std::isfinite(turned))
-            aspect->setFloatValue(turned);
-    }
-    // Without the parent's size (not shown yet) the fractions stay.
-    float fraction = 0.0f;
-    if (SizeFraction(width, screenWidth, fraction)) {
-        setWidthFraction(fraction);
-        Q_EMIT WidthProperty()->valueChangedInformGroup();
-    }
-    if (SizeFraction(height, screenHeight, fraction)) {
-        setHeightFraction(fraction);
-        Q_EMIT HeightProperty()->valueChangedInformGroup();
-    }
 }
 
 void cZUNetFaderWidget::LoadAttributes(QXmlStreamReader& reader)

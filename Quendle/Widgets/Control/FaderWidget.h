@@ -106,9 +106,6 @@ protected:
 
 private:
     QString BottomLabel() const;
-    /// Turned through a right angle on its parent in the editor: the editor's pixel sizes swap and
-    /// the size fractions follow them.
-    void TurnOnSide();
 
     tScaleList* mScaleList;
     double mValue = 0.0;

@@ -274,23 +274,7 @@ void cZUNetGRMeterWidget::PropertyOrientationChanged()
     Q_EMIT orientationChanged();
     if (mLoading || (mOrientation.IsMade() && mOrientation->ExtraFlag()))
         return;
-    // Turned through a right angle on its parent: the editor's pixel sizes swap.
-    const float oldWidth = EditorWidgetWidth();
-    const float oldHeight = EditorWidgetHeight();
-    const float screenWidth = EditorScreenWidth();
-    const float screenHeight = EditorScreenHeight();
-    setCurrentEditorPixelSizes(oldHeight, oldWidth, screenWidth, screenHeight);
-    if (screenWidth > 0 && screenHeight > 0) {
-        setWidthFraction(oldHeight / screenWidth);
-        setHeightFraction(oldWidth / screenHeight);
-    }
-    Q_EMIT WidthProperty()->valueChangedInformGroup();
-    Q_EMIT HeightProperty()->valueChangedInformGroup();
-    if (ContentSizeModeProperty()->Index() != 0) {
-        const float aspect = pixelAspect();
-        if (aspect > 0 && std::isfinite(1.0f / aspect))
-            PixelAspectProperty()->setFloatValue(1.0f / aspect);
-    }
+    TurnOnSide();
 }
 
 void cZUNetGRMeterWidget::SetWidgetToDemoMode()

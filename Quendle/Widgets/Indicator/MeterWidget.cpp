@@ -78,29 +78,6 @@ void cZUNetMeterWidget::PropertyOrientationChanged()
     TurnOnSide();
 }
 
-void cZUNetMeterWidget::TurnOnSide()
-{
-    const float width = EditorWidgetWidth();
-    const float height = EditorWidgetHeight();
-    const float screenWidth = EditorScreenWidth();
-    const float screenHeight = EditorScreenHeight();
-    setCurrentEditorPixelSizes(height, width, screenWidth, screenHeight);
-    if (ContentSizeModeProperty()->Index() != 0) {
-        cFloatProperty* aspect = PixelAspectProperty();
-        // No aspect of 0 turns into an infinite one.
-        if (aspect->FloatValue() != 0.0f && std::isfinite(1.0f / aspect->FloatValue()))
-            aspect->setFloatValue(1.0f / aspect->FloatValue());
-    }
-    if (screenWidth > 0.0f) {
-        setWidthFraction(height / screenWidth);
-        Q_EMIT WidthProperty()->valueChangedInformGroup();
-    }
-    if (screenHeight > 0.0f) {
-        setHeightFraction(width / screenHeight);
-        Q_EMIT HeightProperty()->valueChangedInformGroup();
-    }
-}
-
 void cZUNetMeterWidget::LoadAttributes(QXmlStreamReader& reader)
 {
     cZUNetMeterBase::LoadAttributes(reader);

@@ -47,8 +47,5 @@ private Q_SLOTS:
     void PropertyOrientationChanged();
 
 private:
-    /// Turns the widget through a right angle in the editor: pixel width and height exchanged.
-    void TurnOnSide();
-
     bool mLoadingAttributes = false;
 };
