@@ -27,6 +27,8 @@
 #include <vector>
 
 constexpr int kWidgets = 1000;
+/// Meter objects of the unit, "Meter 0" on, every other one sending datagrams.
+constexpr int kUnitMeters = 200;
 const QString kUnitAddress = QStringLiteral("127.0.0.2");
 const QString kAbsentAddress = QStringLiteral("127.0.0.9"); // nobody listens there
 
@@ -45,8 +47,20 @@ inline QJsonObject Description(int index)
     // One mute for the buttons' benchmark.
     keys.insert(QStringLiteral("mute/ip/0"), cQuendleUnit::Key(QStringLiteral("Mute 0")));
     objects.append(QJsonObject { { "name", "Mute 0" }, { "parameters", 1 }, { "size", 1 }, { "value", 0 } });
+    // Input n's meter, for bar and chromatic meters, and its compressor's reduction, whose on/off
+    // state the mute stands in for.
+    QJsonArray meters;
+    for (int i = 0; i < kUnitMeters; ++i) {
+        const QString name = QStringLiteral("Meter %1").arg(i);
+        keys.insert(QStringLiteral("meter/postpre/ip/%1").arg(i), cQuendleUnit::Key(name));
+        QJsonArray reduction = cQuendleUnit::Key(name);
+        reduction.append(cQuendleUnit::Key(QStringLiteral("Mute 0")).first());
+        keys.insert(QStringLiteral("grmeter/comp/ip/%1").arg(i), reduction);
+        meters.append(QJsonObject { { "name", name }, { "datagram", i % 2 == 1 } });
+    }
     description.insert(QStringLiteral("keys"), keys);
     description.insert(QStringLiteral("objects"), objects);
+    description.insert(QStringLiteral("meters"), meters);
     return description;
 }
 

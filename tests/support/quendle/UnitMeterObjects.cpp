@@ -5,6 +5,7 @@
 #include "ZUNet/Core/Trace.h"
 
 #include <QJsonArray>
+#include <QTimer>
 
 #include <cmath>
 
@@ -64,8 +65,33 @@ cUnitMeterObjects::cUnitMeterObjects(const QJsonObject& description)
 
 cUnitMeterObjects::~cUnitMeterObjects() = default;
 
+void cUnitMeterObjects::Run(int periodMs, long rounds)
+{
+    mRunTimer.reset();
+    mRound = 0;
+    if (periodMs <= 0)
+        return;
+    mRunTimer = std::make_unique<QTimer>();
+    mRunTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(mRunTimer.get(), &QTimer::timeout, [this, rounds] {
+        SyscallMessagesPollLock();
+        for (std::size_t meter = 0; meter < mMeters.size(); ++meter)
+            mMeters[meter]->SendLevel(UnitMeterLevel(int(meter), mRound));
+        SyscallMessagesPollUnLock();
+        if (++mRound == rounds) {
+            mRunTimer->stop();
+            ZU_TRACE("unit: meterrun done %ld", rounds);
+        }
+    });
+    mRunTimer->start(periodMs);
+}
+
 bool cUnitMeterObjects::Command(const QStringList& words)
 {
+    if (words.size() >= 2 && words.size() <= 3 && words[0] == QLatin1String("meterrun")) {
+        Run(words[1].toInt(), words.size() == 3 ? words[2].toLong() : 0);
+        return true;
+    }
     const bool level = words.size() == 3 && words[0] == QLatin1String("level");
     const bool links = words.size() == 2 && words[0] == QLatin1String("meterlinks");
     if (!level && !links)
