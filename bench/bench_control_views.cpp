@@ -8,7 +8,8 @@
 //   reaches a plain object of this process linked to the same gain ("drag to unit"); and a gain the
 //   unit takes (sent to it by that object) until the knob of a second-family fader's view moves
 //   there ("unit to knob"). Both ways are one object round trip plus what the widgets and views add.
-//   Then the same while 200 more faders, each with its view, are moved by the unit at 50 Hz.
+//   Then the same while 200 more faders, each with its view, are moved by the unit at 50 Hz, and
+//   while 200 meters of both families, each with its view, are sent a level by the unit at 50 Hz.
 // Medians and 99th percentiles over 1,000 presses or moves; each change is timed where it lands (on
 // the network thread or in the view's property notification), not when the benchmark next looks.
 // Goal: a press or move costs at most one round trip plus 1 ms.
@@ -29,6 +30,7 @@
 #include "ZUNet/Core/ZUNetMethods.h"
 #include "bench/BenchBoundWidgets.h"
 #include "bench/BenchUnitProcess.h"
+#include "bench/BenchViews.h"
 #include "bench/BenchWidgetPair.h"
 #include "bench/BenchWindow.h"
 
@@ -170,37 +172,13 @@ private:
     QVariant mAwaited;
 };
 
-/// `_application` as the views use it: the configuration the images come from.
-class cViewsApplication : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QObject* currentConfig MEMBER mConfig CONSTANT)
-public:
-    QObject* mConfig = nullptr;
-};
-
-const char* const kWindowQml = R"(
-import QtQuick 2.15
-import QtQuick.Window 2.15
-
-Window {
-    width: 1000
-    height: 700
-    visible: true
-    color: "#101820"
-}
-)";
-
 /// The unit program and the runner signed in to it (as for the other control benchmarks), the
 /// network benchmark's unit program beside it, and a window with an engine for the views.
-struct sWorld : sSignedInWorld {
+struct sWorld : sSignedInWorld, sViewWindow {
     QProcess mEchoUnit;
     std::unique_ptr<cEchoSink> mSink;
     UWORD mEchoConnection = ZUNET_NO_CONNECTION;
     UWORD mEcho = ZUNET_NO_HANDLE;
-    cViewsApplication mViewsApplication;
-    std::unique_ptr<QQmlEngine> mEngine;
-    QQuickWindow* mWindow = nullptr;
 
     sWorld()
     {
@@ -219,20 +197,12 @@ struct sWorld : sSignedInWorld {
         if (!WaitFor([&] { return mSink->mFound.load() != ZUNET_NO_HANDLE; }, 10000))
             return;
         mEcho = mSink->mFound;
-
-        Quendle::RegisterWidgetsQmlTypes();
-        mEngine = std::make_unique<QQmlEngine>();
-        mEngine->rootContext()->setContextProperty(QStringLiteral("_application"), &mViewsApplication);
-        mEngine->addImageProvider(QStringLiteral("imageProvider"), new cImageProvider(*mApplication));
-        QQmlComponent window(mEngine.get());
-        window.setData(kWindowQml, QUrl());
-        mWindow = qobject_cast<QQuickWindow*>(window.create());
-        if (!mWindow)
-            std::fprintf(stderr, "%s\n", qPrintable(window.errorString()));
+        MakeWindow(*mApplication);
     }
     ~sWorld()
     {
         delete mWindow;
+        mWindow = nullptr;
         mEngine.reset();
         mSink.reset();
         if (mEchoUnit.state() != QProcess::NotRunning) {
@@ -255,29 +225,6 @@ struct sWorld : sSignedInWorld {
         if (!Spin([&] { return mSink->mReplies > replies; }))
             return -1;
         return MicrosecondsSince(start, mSink->mArrivedAt);
-    }
-
-    /// The view of a widget, in the window; null when it could not be made.
-    QQuickItem* View(cWidget* widget, const char* file)
-    {
-        QQmlComponent component(mEngine.get(), QUrl(QStringLiteral("qrc:/Widgets/") + QLatin1String(file)));
-        QObject* object = component.createWithInitialProperties(
-            { { QStringLiteral("cppWidget"), QVariant::fromValue<QObject*>(widget) },
-                { QStringLiteral("runner"), true } });
-        auto* item = qobject_cast<QQuickItem*>(object);
-        if (!item) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-            delete object;
-            return nullptr;
-        }
-        item->setParentItem(mWindow->contentItem());
-        return item;
-    }
-
-    void SendMouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons)
-    {
-        QMouseEvent event(type, at, at, mWindow->mapToGlobal(at.toPoint()), Qt::LeftButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(mWindow, &event);
     }
 };
 
@@ -374,9 +321,17 @@ void BM_ViewPressBesideRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_ViewPressBesideRoundTrip)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-/// Fader views both ways, beside the round trip; with `load`, while 200 more faders with views are
-/// moved by the unit at 50 Hz.
-void FaderViews(benchmark::State& state, bool load)
+/// What else the page shows while the faders are timed.
+enum class eLoad {
+    None,
+    /// 200 more faders with views, moved by the unit at 50 Hz.
+    Faders,
+    /// 200 meters of both families with views, each sent a level by the unit at 50 Hz.
+    Meters,
+};
+
+/// Fader views both ways, beside the round trip, with the page's `load`.
+void FaderViews(benchmark::State& state, eLoad load)
 {
     sWorld& world = World<sWorld>();
     if (!world.Ready()) {
@@ -399,7 +354,10 @@ void FaderViews(benchmark::State& state, bool load)
     auto* shown = pair.second;
     // The load: more faders on the same page, bound to gains 1 to 200, each in a small view.
     std::vector<cWidget*> loadFaders;
-    if (load) {
+    std::vector<sBenchMeter> meters;
+    if (load == eLoad::Meters)
+        meters = AddMeters(*qobject_cast<cRunnerLayout*>(moved->parent()), config, kUnitMeters, 10, 0.85, 0.15);
+    if (load == eLoad::Faders) {
         auto* layout = qobject_cast<cRunnerLayout*>(moved->parent());
         for (int i = 0; i < kLoadFaders; ++i) {
             auto* fader = new cZUNetFaderWidgetTarvo(10 + i, layout, config);
@@ -422,7 +380,7 @@ void FaderViews(benchmark::State& state, bool load)
             if (static_cast<cZUNetFaderWidget*>(fader)->Links().size() != 1)
                 return false;
         }
-        return true;
+        return MetersLinked(meters);
     };
     if (!Spin(linked) || shown->NamesAndParameters().empty()) {
         state.SkipWithError("faders not linked");
@@ -445,17 +403,23 @@ void FaderViews(benchmark::State& state, bool load)
     std::vector<std::unique_ptr<QQuickItem>> loadViews;
     for (cWidget* fader : loadFaders)
         loadViews.emplace_back(world.View(fader, "ZUNetFader.qml"));
+    for (const sBenchMeter& meter : meters)
+        loadViews.emplace_back(world.View(meter.mWidget, meter.mView));
     auto* area = movedView ? movedView->findChild<QQuickItem*>(QStringLiteral("touchArea")) : nullptr;
     if (!area || !shownView || !Spin([&] { return area->height() > 100 && !moved->disabled(); })) {
         state.SkipWithError("views not made");
         return;
     }
-    if (load
+    if (load == eLoad::Faders
         && !world.mUnit->Command(QStringLiteral("pulse %1 %2 %3")
                                      .arg(kPulseMs)
                                      .arg(cFaderLookup::kFaderLawTable[kPulseLow])
                                      .arg(cFaderLookup::kFaderLawTable[kPulseHigh]))) {
         state.SkipWithError("unit did not pulse");
+        return;
+    }
+    if (load == eLoad::Meters && !world.mUnit->Command(QStringLiteral("meterrun %1").arg(kPulseMs))) {
+        state.SkipWithError("unit's meters did not start");
         return;
     }
 
@@ -499,7 +463,7 @@ void FaderViews(benchmark::State& state, bool load)
         // Under the pulse the unit may take its next gain before the view has shown this one; the
         // view then shows the later one only, as it should, and the sample is counted apart.
         bool shownThere = true;
-        if (load) {
+        if (load == eLoad::Faders) {
             QElapsedTimer waited;
             waited.start();
             while (knob.mSeenAt == 0 && waited.elapsed() < 2 * kPulseMs)
@@ -521,8 +485,10 @@ void FaderViews(benchmark::State& state, bool load)
         }
     }
     world.SendMouse(QEvent::MouseButtonRelease, grip, Qt::NoButton);
-    if (load)
+    if (load == eLoad::Faders)
         world.mUnit->Command(QStringLiteral("pulse 0 0 0"));
+    if (load == eLoad::Meters)
+        world.mUnit->Command(QStringLiteral("meterrun 0"));
     std::vector<double> tripsCopy = trips;
     SetFigures(state, "drag_to_unit", drags, trips);
     const double knobMedian = Percentile(knobs, 50);
@@ -550,15 +516,21 @@ void FaderViews(benchmark::State& state, bool load)
 
 void BM_FaderViewsBesideRoundTrip(benchmark::State& state)
 {
-    FaderViews(state, false);
+    FaderViews(state, eLoad::None);
 }
 BENCHMARK(BM_FaderViewsBesideRoundTrip)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FaderViewsWhile200FadersMoveAt50Hz(benchmark::State& state)
 {
-    FaderViews(state, true);
+    FaderViews(state, eLoad::Faders);
 }
 BENCHMARK(BM_FaderViewsWhile200FadersMoveAt50Hz)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_FaderViewsWhile200MetersUpdateAt50Hz(benchmark::State& state)
+{
+    FaderViews(state, eLoad::Meters);
+}
+BENCHMARK(BM_FaderViewsWhile200MetersUpdateAt50Hz)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
