@@ -57,6 +57,15 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+/// Turns the event loop for `ms` ms, sleeping while it has nothing to do (a spin would count as the
+/// GUI thread's work).
+void Idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 /// Processor seconds so far of this process's threads whose name starts with `name`.
 double ThreadsSeconds(const QByteArray& name)
 {
@@ -395,7 +404,7 @@ struct sWorld : sSignedInWorld, sViewWindow {
         sAfterStall after;
         if (traffic) {
             Run(kLevelMs);
-            WaitFor([] { return false; }, 1000);
+            Idle(1000);
         }
         after.mBefore = sMemory::Now();
         mExpectedRound = traffic ? kStallRounds - 1 : -1;
@@ -466,13 +475,13 @@ void BM_200MetersAt50Hz(benchmark::State& state)
             break;
         }
         // The first levels make their way through before the measuring starts.
-        WaitFor([] { return false; }, 200);
+        Idle(200);
         const sFigures busy = world->Measure();
         if (!world->Run(0)) {
             state.SkipWithError("unit's meters did not stop");
             break;
         }
-        WaitFor([] { return false; }, 200);
+        Idle(200);
         state.SetIterationTime(busy.mCoreShare);
         for (auto [sum, one] : { std::pair<sFigures*, const sFigures*> { &idle, &quiet }, { &traffic, &busy } }) {
             sum->mCoreShare += one->mCoreShare;
@@ -521,13 +530,13 @@ void BM_200MetersMemoryOverTime(benchmark::State& state)
     };
     auto sample = [&](int span) {
         sSeries series;
-        WaitFor([] { return false; }, 1000);
+        Idle(1000);
         series.mFirst = sMemory::Now();
         series.mMax = series.mFirst;
         const double cpuBefore = ThreadSeconds();
         const tClock::time_point start = tClock::now();
         for (int second = 1; second < span; ++second) {
-            WaitFor([] { return false; }, 1000);
+            Idle(1000);
             series.mLast = sMemory::Now();
             series.mMax.mResidentKib = std::max(series.mMax.mResidentKib, series.mLast.mResidentKib);
             series.mMax.mHeapKib = std::max(series.mMax.mHeapKib, series.mLast.mHeapKib);

@@ -1,7 +1,8 @@
 // Bar meters end to end: bound through the configuration's unit to the unit program running as a
 // separate process on the test network, they ask for their meter's object and link to it; the
 // unit's levels reach the QML property whether its meter sends them as stream messages or as
-// datagrams; a hidden meter costs the unit no link, and off line none is left.
+// datagrams, on command or at the meters' own pace; a hidden meter costs the unit no link, and off
+// line none is left.
 #include "Quendle/AppCommon/ConfigUnit.h"
 #include "Quendle/AppCommon/PasswordHashing.h"
 #include "Quendle/AppCommon/QuendleConfigClient.h"
@@ -10,6 +11,7 @@
 #include "tests/support/Connections.h"
 #include "tests/support/quendle/QuendleUnit.h"
 #include "tests/support/quendle/TestConfig.h"
+#include "tests/support/quendle/UnitMeterObjects.h"
 #include "tests/support/quendle/WidgetTestKit.h"
 
 #include <QJsonArray>
@@ -48,6 +50,8 @@ private Q_SLOTS:
 
     void levelsFromTheUnit_data();
     void levelsFromTheUnit();
+    void levelsAtTheMetersPace_data();
+    void levelsAtTheMetersPace();
 
 private:
     int MeterLinks(const QString& object)
@@ -136,6 +140,36 @@ void tst_MeterBinding::levelsFromTheUnit()
     QCOMPARE(meter->value(), -40.0f);
     QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(object), 0, 10000);
     QVERIFY(!meter->disabled());
+}
+
+void tst_MeterBinding::levelsAtTheMetersPace_data()
+{
+    levelsFromTheUnit_data();
+}
+
+// Meters that send by themselves, as the benchmarks drive them: the run ends on its last round's
+// level, which the meter shows, every earlier one replaced.
+void tst_MeterBinding::levelsAtTheMetersPace()
+{
+    QFETCH(int, channel);
+    QFETCH(QString, object);
+    auto meter = WidgetTest::Make<cZUNetMeterWidgetTarvo>(
+        QStringLiteral("<Widget id=\"%1\" type=\"zunet_meter\" unitId=\"0\" channelType=\"ip\" channelNumber=\"%1\"/>")
+            .arg(channel),
+        channel, nullptr, *mConfig);
+    QVERIFY(meter);
+    meter->SetOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(object), 1, 10000);
+
+    const int runs = mUnit->CountLines(QStringLiteral("unit: meterrun done 5"));
+    QVERIFY(mUnit->Command(QStringLiteral("meterrun 10 5")));
+    QVERIFY(mUnit->WaitForLine(QStringLiteral("unit: meterrun done 5"), runs + 1));
+    const float last = float(UnitMeterLevel(channel - 1, 4));
+    QVERIFY(last != float(UnitMeterLevel(channel - 1, 3)));
+    QTRY_COMPARE_WITH_TIMEOUT(meter->value(), last, 5000);
+
+    meter->SetOffline();
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(object), 0, 10000);
 }
 
 QTEST_MAIN(tst_MeterBinding)
