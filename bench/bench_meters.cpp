@@ -102,25 +102,23 @@ struct sMemory {
     }
 };
 
-/// The highest memory seen, sampled every 20 ms on a thread of its own while it lives: the GUI
-/// thread may be stalled.
-class cMemoryPeak
+/// Memory sampled every 20 ms on a thread of its own while it lives: the GUI thread may be stalled.
+class cMemorySamples
 {
 public:
-    cMemoryPeak()
-        : mThread([this] {
+    cMemorySamples()
+        : mStart(tClock::now())
+        , mThread([this] {
             std::unique_lock<std::mutex> locker(mMutex);
             while (!mDone) {
-                const sMemory now = sMemory::Now();
-                mPeak.mResidentKib = std::max(mPeak.mResidentKib, now.mResidentKib);
-                mPeak.mHeapKib = std::max(mPeak.mHeapKib, now.mHeapKib);
+                mSamples.emplace_back(tClock::now() - mStart, sMemory::Now());
                 mWake.wait_for(locker, std::chrono::milliseconds(20));
             }
         })
     {
     }
-    ~cMemoryPeak() { Stop(); }
-    sMemory Stop()
+    ~cMemorySamples() { Stop(); }
+    void Stop()
     {
         {
             std::lock_guard<std::mutex> locker(mMutex);
@@ -129,14 +127,34 @@ public:
         mWake.notify_all();
         if (mThread.joinable())
             mThread.join();
-        return mPeak;
     }
+    /// After Stop: the highest of each.
+    sMemory Peak() const
+    {
+        sMemory peak;
+        for (const auto& [at, memory] : mSamples) {
+            peak.mResidentKib = std::max(peak.mResidentKib, memory.mResidentKib);
+            peak.mHeapKib = std::max(peak.mHeapKib, memory.mHeapKib);
+        }
+        return peak;
+    }
+    /// After Stop: the first sample taken `ms` or more after the start, or the last.
+    sMemory At(int ms) const
+    {
+        for (const auto& [at, memory] : mSamples) {
+            if (at >= std::chrono::milliseconds(ms))
+                return memory;
+        }
+        return mSamples.empty() ? sMemory() : mSamples.back().second;
+    }
+    sMemory Last() const { return mSamples.empty() ? sMemory() : mSamples.back().second; }
 
 private:
+    const tClock::time_point mStart;
     std::mutex mMutex;
     std::condition_variable mWake;
     bool mDone = false;
-    sMemory mPeak;
+    std::vector<std::pair<tClock::duration, sMemory>> mSamples;
     std::thread mThread;
 };
 
@@ -202,6 +220,10 @@ struct sAfterStall {
     sMemory mPeak;
     sMemory mPeakAfter;
     sMemory mAfter;
+    /// Half a second into the stall (a frame in flight at its start has been drawn) and at its
+    /// end: a queue of levels would grow in between.
+    sMemory mAtHalfSecond;
+    sMemory mAtEnd;
 };
 
 struct sWorld : sSignedInWorld, sViewWindow {
@@ -305,8 +327,17 @@ struct sWorld : sSignedInWorld, sViewWindow {
 
     bool Run(int periodMs, int rounds = 0)
     {
+        mRunStarted = tClock::now();
         return mUnit->Command(QStringLiteral("meterrun %1 %2").arg(periodMs).arg(rounds));
     }
+    /// Stops the unit's meters: the levels they sent per second since the run started, or -1.
+    double StopRun()
+    {
+        const int rounds = mUnit->Ask(QStringLiteral("meterrun 0"), QStringLiteral("unit: meterrun rounds "));
+        const double wall = std::chrono::duration<double>(tClock::now() - mRunStarted).count();
+        return rounds < 0 ? -1 : double(rounds) * kUnitMeters / wall;
+    }
+    tClock::time_point mRunStarted;
 
     /// Render thread (or this one), while this thread waits: whether the views synchronised now
     /// show every meter's last level.
@@ -417,18 +448,22 @@ struct sWorld : sSignedInWorld, sViewWindow {
         mFirstSwap = 0;
         mLatestSwap = 0;
         {
-            auto peak = std::make_unique<cMemoryPeak>();
+            auto samples = std::make_unique<cMemorySamples>();
             if (traffic)
                 Run(kLevelMs, kStallRounds);
             // The stall itself: this thread does nothing while the levels arrive.
             std::this_thread::sleep_for(std::chrono::milliseconds(kStallMs));
             const tClock::time_point end = tClock::now();
             mStallEnd = end.time_since_epoch().count();
-            after.mPeak = peak->Stop();
-            peak = std::make_unique<cMemoryPeak>();
+            samples->Stop();
+            after.mPeak = samples->Peak();
+            after.mAtHalfSecond = samples->At(500);
+            after.mAtEnd = samples->Last();
+            samples = std::make_unique<cMemorySamples>();
             mWindow->update();
             WaitFor([&] { return mLatestSwap.load() != 0; }, 1000);
-            after.mPeakAfter = peak->Stop();
+            samples->Stop();
+            after.mPeakAfter = samples->Peak();
             after.mAfter = sMemory::Now();
             const auto since = [&](tClock::rep at) {
                 return at == 0
@@ -468,6 +503,7 @@ void BM_200MetersAt50Hz(benchmark::State& state)
         return;
     sFigures idle;
     sFigures traffic;
+    double levelsSent = 0;
     for (auto _ : state) {
         const sFigures quiet = world->Measure();
         if (!world->Run(kLevelMs)) {
@@ -477,10 +513,12 @@ void BM_200MetersAt50Hz(benchmark::State& state)
         // The first levels make their way through before the measuring starts.
         Idle(200);
         const sFigures busy = world->Measure();
-        if (!world->Run(0)) {
+        const double sent = world->StopRun();
+        if (sent < 0) {
             state.SkipWithError("unit's meters did not stop");
             break;
         }
+        levelsSent += sent;
         Idle(200);
         state.SetIterationTime(busy.mCoreShare);
         for (auto [sum, one] : { std::pair<sFigures*, const sFigures*> { &idle, &quiet }, { &traffic, &busy } }) {
@@ -502,6 +540,7 @@ void BM_200MetersAt50Hz(benchmark::State& state)
     state.counters["traffic_press_ms"] = traffic.mPressMedianMs / rounds;
     state.counters["traffic_press_max_ms"] = traffic.mPressMaxMs;
     state.counters["traffic_levels_shown_per_s"] = traffic.mLevelsPerSecond / rounds;
+    state.counters["traffic_levels_sent_per_s"] = levelsSent / rounds;
     state.counters["idle_gui_core_share"] = idle.mCoreShare / rounds;
     state.counters["idle_render_thread_core_share"] = idle.mRenderShare / rounds;
     state.counters["idle_frames_per_s"] = idle.mFramesPerSecond / rounds;
@@ -511,8 +550,8 @@ void BM_200MetersAt50Hz(benchmark::State& state)
 BENCHMARK(BM_200MetersAt50Hz)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// Memory sampled every second over the while without traffic (a fifth of the traffic's, at least
-/// 5 s) and over the while with it; the counters are the first, last and highest samples of each
-/// after a warm-up second, and the traffic's GUI share over the whole while.
+/// 5 s) and over the while with it, after a warm-up second: the means of each while's first and last
+/// tenth and its highest sample, and the traffic's GUI share over the whole while.
 void BM_200MetersMemoryOverTime(benchmark::State& state)
 {
     sWorld* world = ReadyWorld(state);
@@ -523,30 +562,45 @@ void BM_200MetersMemoryOverTime(benchmark::State& state)
             ? qEnvironmentVariableIntValue("ZUNET_BENCH_METERS_SECONDS")
             : 20);
     struct sSeries {
-        sMemory mFirst;
-        sMemory mLast;
+        /// Means of the first and the last tenth of the samples: single samples catch the
+        /// renderer's passing buffers.
+        sMemory mStart;
+        sMemory mEnd;
         sMemory mMax;
         double mCoreShare = 0;
+        double mLevelsPerSecond = 0;
     };
     auto sample = [&](int span) {
         sSeries series;
         Idle(1000);
-        series.mFirst = sMemory::Now();
-        series.mMax = series.mFirst;
+        std::vector<sMemory> samples { sMemory::Now() };
+        const long levelsBefore = world->mLevels;
         const double cpuBefore = ThreadSeconds();
         const tClock::time_point start = tClock::now();
         for (int second = 1; second < span; ++second) {
             Idle(1000);
-            series.mLast = sMemory::Now();
-            series.mMax.mResidentKib = std::max(series.mMax.mResidentKib, series.mLast.mResidentKib);
-            series.mMax.mHeapKib = std::max(series.mMax.mHeapKib, series.mLast.mHeapKib);
+            samples.push_back(sMemory::Now());
         }
-        series.mCoreShare
-            = (ThreadSeconds() - cpuBefore) / std::chrono::duration<double>(tClock::now() - start).count();
+        const double wall = std::chrono::duration<double>(tClock::now() - start).count();
+        series.mCoreShare = (ThreadSeconds() - cpuBefore) / wall;
+        series.mLevelsPerSecond = double(world->mLevels - levelsBefore) / wall;
+        const std::size_t tenth = std::max<std::size_t>(1, samples.size() / 10);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            series.mMax.mResidentKib = std::max(series.mMax.mResidentKib, samples[i].mResidentKib);
+            series.mMax.mHeapKib = std::max(series.mMax.mHeapKib, samples[i].mHeapKib);
+            for (auto [sum, in] : { std::pair<sMemory*, bool> { &series.mStart, i < tenth },
+                     { &series.mEnd, i >= samples.size() - tenth } }) {
+                if (in) {
+                    sum->mResidentKib += samples[i].mResidentKib / double(tenth);
+                    sum->mHeapKib += samples[i].mHeapKib / double(tenth);
+                }
+            }
+        }
         return series;
     };
     sSeries idle;
     sSeries traffic;
+    double levelsSent = 0;
     for (auto _ : state) {
         idle = sample(std::max(5, seconds / 5));
         if (!world->Run(kLevelMs)) {
@@ -554,21 +608,24 @@ void BM_200MetersMemoryOverTime(benchmark::State& state)
             break;
         }
         traffic = sample(seconds);
-        world->Run(0);
+        levelsSent = world->StopRun();
         state.SetIterationTime(traffic.mCoreShare);
     }
     state.counters["seconds"] = seconds;
     state.counters["traffic_gui_core_share"] = traffic.mCoreShare;
-    state.counters["traffic_rss_first_kib"] = traffic.mFirst.mResidentKib;
-    state.counters["traffic_rss_last_kib"] = traffic.mLast.mResidentKib;
+    state.counters["traffic_levels_shown_per_s"] = traffic.mLevelsPerSecond;
+    state.counters["traffic_levels_sent_per_s"] = levelsSent;
+    state.counters["traffic_rss_start_kib"] = traffic.mStart.mResidentKib;
+    state.counters["traffic_rss_end_kib"] = traffic.mEnd.mResidentKib;
     state.counters["traffic_rss_max_kib"] = traffic.mMax.mResidentKib;
-    state.counters["traffic_heap_first_kib"] = traffic.mFirst.mHeapKib;
-    state.counters["traffic_heap_last_kib"] = traffic.mLast.mHeapKib;
+    state.counters["traffic_heap_start_kib"] = traffic.mStart.mHeapKib;
+    state.counters["traffic_heap_end_kib"] = traffic.mEnd.mHeapKib;
     state.counters["traffic_heap_max_kib"] = traffic.mMax.mHeapKib;
-    state.counters["idle_rss_growth_kib"] = idle.mLast.mResidentKib - idle.mFirst.mResidentKib;
-    state.counters["idle_heap_growth_kib"] = idle.mLast.mHeapKib - idle.mFirst.mHeapKib;
-    state.counters["traffic_rss_growth_kib"] = traffic.mLast.mResidentKib - traffic.mFirst.mResidentKib;
-    state.counters["traffic_heap_growth_kib"] = traffic.mLast.mHeapKib - traffic.mFirst.mHeapKib;
+    state.counters["traffic_rss_growth_kib"] = traffic.mEnd.mResidentKib - traffic.mStart.mResidentKib;
+    state.counters["traffic_heap_growth_kib"] = traffic.mEnd.mHeapKib - traffic.mStart.mHeapKib;
+    state.counters["idle_rss_growth_kib"] = idle.mEnd.mResidentKib - idle.mStart.mResidentKib;
+    state.counters["idle_heap_growth_kib"] = idle.mEnd.mHeapKib - idle.mStart.mHeapKib;
+    state.counters["idle_heap_max_over_start_kib"] = idle.mMax.mHeapKib - idle.mStart.mHeapKib;
 }
 BENCHMARK(BM_200MetersMemoryOverTime)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -593,6 +650,9 @@ void BM_200MetersAcrossA2sGuiStall(benchmark::State& state)
     }
     state.counters["display_frame_ms"] = world->mDisplayHz > 0 ? 1000 / world->mDisplayHz : 0;
     state.counters["stall_levels_sent"] = double(kStallRounds) * kUnitMeters;
+    state.counters["stall_heap_growth_kib"] = busy.mAtEnd.mHeapKib - busy.mAtHalfSecond.mHeapKib;
+    state.counters["stall_rss_growth_kib"] = busy.mAtEnd.mResidentKib - busy.mAtHalfSecond.mResidentKib;
+    state.counters["idle_stall_heap_growth_kib"] = quiet.mAtEnd.mHeapKib - quiet.mAtHalfSecond.mHeapKib;
     state.counters["stall_rss_rise_kib"] = busy.mPeak.mResidentKib - busy.mBefore.mResidentKib;
     state.counters["stall_heap_rise_kib"] = busy.mPeak.mHeapKib - busy.mBefore.mHeapKib;
     state.counters["stall_end_heap_rise_kib"] = busy.mPeakAfter.mHeapKib - busy.mBefore.mHeapKib;

@@ -67,6 +67,8 @@ cUnitMeterObjects::~cUnitMeterObjects() = default;
 
 void cUnitMeterObjects::Run(int periodMs, long rounds)
 {
+    if (mRunTimer)
+        ZU_TRACE("unit: meterrun rounds %ld", mRound);
     mRunTimer.reset();
     mRound = 0;
     if (periodMs <= 0)

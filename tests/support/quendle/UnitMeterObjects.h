@@ -30,7 +30,8 @@ inline double UnitMeterLevel(int meter, long round)
 ///                                     itself, UnitMeterLevel(meter, round) with rounds counted from 0
 ///                                     at the command; with ROUNDS it stops after that many and
 ///                                     reports "unit: meterrun done ROUNDS", the way a console's
-///                                     meters stream at their own pace
+///                                     meters stream at their own pace; a run stopped or replaced
+///                                     reports "unit: meterrun rounds N", the rounds it sent
 class cUnitMeterObjects
 {
 public:
