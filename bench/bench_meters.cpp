@@ -4,7 +4,8 @@
 // datagram. Beside it, in the same run, the same window with no traffic:
 // - the GUI thread's share of a core (its CPU time over the wall time; goal: at most 25%), the
 //   frames swapped per second against the display's rate, and the delay of a button press (a mouse
-//   press posted to the window until the button's handler runs; goal: within one frame);
+//   press posted to the window from another thread, at any moment of the GUI thread's frame cycle as
+//   input comes, until the button's handler runs; goal: within one frame);
 // - resident and heap memory sampled every second over a while (20 s, or ZUNET_BENCH_METERS_SECONDS),
 //   which must stay flat;
 // - the GUI thread stalled for 2 s while the levels keep coming: memory must stay bounded (levels
@@ -44,7 +45,6 @@ namespace
 using tClock = std::chrono::steady_clock;
 
 constexpr int kWindowMs = 1500;
-constexpr int kPressEveryMs = 50;
 constexpr int kLevelMs = 20;
 constexpr int kStallMs = 2000;
 // The run the stall takes ends well inside it, so its last levels are known at the stall's end.
@@ -165,13 +165,62 @@ class cProbe : public QObject
 public:
     Q_INVOKABLE void pressed()
     {
-        if (mPosted == tClock::time_point {})
+        const tClock::rep posted = mPosted.exchange(0);
+        if (posted == 0)
             return;
-        mDelays.push_back(std::chrono::duration<double, std::milli>(tClock::now() - mPosted).count());
-        mPosted = {};
+        mDelays.push_back(
+            std::chrono::duration<double, std::milli>(tClock::now() - tClock::time_point(tClock::duration(posted)))
+                .count());
     }
-    tClock::time_point mPosted {};
+    /// When the press on its way was posted; 0 when none is.
+    std::atomic<tClock::rep> mPosted { 0 };
+    /// GUI thread.
     std::vector<double> mDelays;
+};
+
+/// Posts a press (after a release) to the button every 50 to 60 ms from a thread of its own, as
+/// input arrives whatever the GUI thread is doing, unless the last press is still on its way.
+class cPresser
+{
+public:
+    cPresser(QQuickWindow* window, cProbe& probe)
+        : mThread([this, window, &probe] {
+            const QPointF button(50, 675);
+            const QPoint global = window->mapToGlobal(button.toPoint());
+            std::unique_lock<std::mutex> locker(mMutex);
+            for (int turn = 0; !mDone; ++turn) {
+                mWake.wait_for(locker, std::chrono::milliseconds(50 + (turn * 7) % 11));
+                if (mDone || probe.mPosted.load() != 0)
+                    continue;
+                QCoreApplication::postEvent(window,
+                    new QMouseEvent(QEvent::MouseButtonRelease, button, button, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier));
+                probe.mPosted = tClock::now().time_since_epoch().count();
+                QCoreApplication::postEvent(window,
+                    new QMouseEvent(QEvent::MouseButtonPress, button, button, global, Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier));
+            }
+            QCoreApplication::postEvent(window,
+                new QMouseEvent(
+                    QEvent::MouseButtonRelease, button, button, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        })
+    {
+    }
+    ~cPresser()
+    {
+        {
+            std::lock_guard<std::mutex> locker(mMutex);
+            mDone = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mDone = false;
+    std::thread mThread;
 };
 
 const char* const kButtonQml = R"(
@@ -200,6 +249,9 @@ struct sFigures {
     double mPressMaxMs = 0;
     double mFramesPerSecond = 0;
     double mLevelsPerSecond = 0;
+    /// Wall time the GUI thread spent from its frame's animations to the end of the frame's
+    /// synchronisation, mostly waiting for the render thread to take the sync.
+    double mSyncShare = 0;
 };
 
 /// What the first frames after a stall showed.
@@ -246,6 +298,9 @@ struct sWorld : sSignedInWorld, sViewWindow {
     std::atomic<int> mLatestAtSync { 0 };
     std::atomic<int> mBehindAtFirstSync { -1 };
     std::atomic<int> mWidgetsNotAtLast { -1 };
+    // The GUI thread's frame preparation: from its animations to the end of the synchronisation.
+    std::atomic<tClock::rep> mAnimated { 0 };
+    std::atomic<tClock::rep> mSyncTime { 0 };
     std::atomic<tClock::rep> mFirstSync { 0 };
     std::atomic<tClock::rep> mFirstSwap { 0 };
     std::atomic<tClock::rep> mLatestSwap { 0 };
@@ -309,7 +364,17 @@ struct sWorld : sSignedInWorld, sViewWindow {
             },
             Qt::DirectConnection);
         QObject::connect(
-            mWindow, &QQuickWindow::afterSynchronizing, mWindow, [this] { Synchronized(); }, Qt::DirectConnection);
+            mWindow, &QQuickWindow::afterAnimating, mWindow,
+            [this] { mAnimated = tClock::now().time_since_epoch().count(); }, Qt::DirectConnection);
+        QObject::connect(
+            mWindow, &QQuickWindow::afterSynchronizing, mWindow,
+            [this] {
+                const tClock::rep animated = mAnimated.exchange(0);
+                if (animated != 0)
+                    mSyncTime += tClock::now().time_since_epoch().count() - animated;
+                Synchronized();
+            },
+            Qt::DirectConnection);
         mReady = true;
     }
     ~sWorld()
@@ -379,35 +444,20 @@ struct sWorld : sSignedInWorld, sViewWindow {
     /// Runs the event loop for a while, pressing the button now and then.
     sFigures Measure(int windowMs = kWindowMs)
     {
-        const QPointF button(50, 675);
-        const QPoint global = mWindow->mapToGlobal(button.toPoint());
         mProbe.mDelays.clear();
-        mProbe.mPosted = {};
-        QTimer press;
-        press.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&press, &QTimer::timeout, [&] {
-            // A press still on its way is waited for.
-            if (mProbe.mPosted != tClock::time_point {})
-                return;
-            QCoreApplication::postEvent(mWindow,
-                new QMouseEvent(
-                    QEvent::MouseButtonRelease, button, button, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-            mProbe.mPosted = tClock::now();
-            QCoreApplication::postEvent(mWindow,
-                new QMouseEvent(
-                    QEvent::MouseButtonPress, button, button, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        });
+        mProbe.mPosted = 0;
         QEventLoop loop;
         QTimer::singleShot(windowMs, &loop, &QEventLoop::quit);
         const long framesBefore = mFrames.load();
         const long levelsBefore = mLevels;
+        const tClock::rep syncBefore = mSyncTime.load();
         const double cpuBefore = ThreadSeconds();
         const double renderBefore = ThreadsSeconds("QSGRenderThread");
         const double rasterBefore = ThreadsSeconds("llvmpipe");
         const tClock::time_point start = tClock::now();
-        press.start(kPressEveryMs);
+        auto presser = std::make_unique<cPresser>(mWindow, mProbe);
         loop.exec();
-        press.stop();
+        presser.reset();
         const double wall = std::chrono::duration<double>(tClock::now() - start).count();
         sFigures figures;
         figures.mCoreShare = (ThreadSeconds() - cpuBefore) / wall;
@@ -415,9 +465,8 @@ struct sWorld : sSignedInWorld, sViewWindow {
         figures.mRasterShare = (ThreadsSeconds("llvmpipe") - rasterBefore) / wall;
         figures.mFramesPerSecond = double(mFrames.load() - framesBefore) / wall;
         figures.mLevelsPerSecond = double(mLevels - levelsBefore) / wall;
-        QCoreApplication::postEvent(mWindow,
-            new QMouseEvent(
-                QEvent::MouseButtonRelease, button, button, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        figures.mSyncShare
+            = std::chrono::duration<double>(tClock::duration(mSyncTime.load() - syncBefore)).count() / wall;
         std::vector<double>& delays = mProbe.mDelays;
         std::sort(delays.begin(), delays.end());
         if (!delays.empty()) {
@@ -525,6 +574,7 @@ void BM_200MetersAt50Hz(benchmark::State& state)
             sum->mCoreShare += one->mCoreShare;
             sum->mRenderShare += one->mRenderShare;
             sum->mRasterShare += one->mRasterShare;
+            sum->mSyncShare += one->mSyncShare;
             sum->mPressMedianMs += one->mPressMedianMs;
             sum->mPressMaxMs = std::max(sum->mPressMaxMs, one->mPressMaxMs);
             sum->mFramesPerSecond += one->mFramesPerSecond;
@@ -535,6 +585,8 @@ void BM_200MetersAt50Hz(benchmark::State& state)
     state.counters["display_hz"] = world->mDisplayHz;
     state.counters["traffic_gui_core_share"] = traffic.mCoreShare / rounds;
     state.counters["traffic_render_thread_core_share"] = traffic.mRenderShare / rounds;
+    state.counters["traffic_gui_in_frame_sync_share"] = traffic.mSyncShare / rounds;
+    state.counters["idle_gui_in_frame_sync_share"] = idle.mSyncShare / rounds;
     state.counters["traffic_raster_threads_core_share"] = traffic.mRasterShare / rounds;
     state.counters["traffic_frames_per_s"] = traffic.mFramesPerSecond / rounds;
     state.counters["traffic_press_ms"] = traffic.mPressMedianMs / rounds;
