@@ -438,9 +438,10 @@ void FaderViews(benchmark::State& state, eLoad load)
         const std::int64_t start = Now();
         world.SendMouse(QEvent::MouseMove, grip + QPointF(0, (step % 2) ? 12 : -12), Qt::LeftButton);
         const UWORD code = moved->LevelDriver()->Value();
+        const UWORD lastAtDrag = probe.mLast;
         bool seen = true;
         // A gain the unit holds already is not passed on: such a step is counted apart.
-        if (code != before && code != probe.mLast) {
+        if (code != before && code != lastAtDrag) {
             // Only this code, arriving after the step, counts: the pulse passes on its own two.
             seen = Spin([&] { return probe.ArrivedAt(code) > start; });
             drags.push_back(MicrosecondsSince(start, probe.ArrivedAt(code)));
@@ -480,6 +481,13 @@ void FaderViews(benchmark::State& state, eLoad load)
         trips.push_back(trip);
         ++step;
         if (!seen || !shownThere || trip < 0) {
+            std::fprintf(stderr,
+                "step %d: drag's gain %s (before %u, code %u, the unit's last %u, last arrived %.0f us after the "
+                "step), unit's gain %u %s (view %g, moved fader %u), round trip %s\n",
+                step, seen ? "passed on" : "lost", unsigned(before), unsigned(code), unsigned(lastAtDrag),
+                MicrosecondsSince(start, probe.ArrivedAt(code)), unsigned(unitCode), shownThere ? "shown" : "not shown",
+                shownView->property("value").toDouble(), unsigned(moved->LevelDriver()->Value()),
+                trip < 0 ? "lost" : "made");
             state.SkipWithError("a change was lost");
             break;
         }
