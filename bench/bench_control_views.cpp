@@ -430,6 +430,7 @@ void FaderViews(benchmark::State& state, eLoad load)
     std::vector<double> knobs;
     std::vector<double> trips;
     int step = 0;
+    QStringList history;
     int unchanged = 0;
     int overtaken = 0;
     for (auto _ : state) {
@@ -480,7 +481,20 @@ void FaderViews(benchmark::State& state, eLoad load)
         const double trip = world.EchoRoundTrip();
         trips.push_back(trip);
         ++step;
+        // What the last steps did, for a lost one's report.
+        history.push_back(QStringLiteral("step %1: before %2 code %3 unit's last %4, unit took %5, moved fader %6, "
+                                         "unit's last %7")
+                              .arg(step)
+                              .arg(before)
+                              .arg(code)
+                              .arg(lastAtDrag)
+                              .arg(unitCode)
+                              .arg(moved->LevelDriver()->Value())
+                              .arg(probe.mLast.load()));
+        if (history.size() > 4)
+            history.removeFirst();
         if (!seen || !shownThere || trip < 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(history.join(QLatin1Char('\n'))));
             std::fprintf(stderr,
                 "step %d: drag's gain %s (before %u, code %u, the unit's last %u, last arrived %.0f us after the "
                 "step), unit's gain %u %s (view %g, moved fader %u), round trip %s\n",
