@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include <unistd.h>
@@ -42,6 +43,14 @@ inline void RunInTestNamespaceWithDisplay(int argc, char** argv)
     arguments.push_back(nullptr);
     ::execv(ZUNET_NETNS_RUN, arguments.data());
     ::_exit(127);
+}
+
+/// Says which display a window benchmark draws on: its figures differ by far between the two.
+inline void PrintDisplayPlatform()
+{
+    std::printf("platform: %s\n",
+        qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"
+                                               : "xcb on Xvfb, OpenGL through Mesa");
 }
 
 /// The object named `name` below `object`: its children, an item's child items, a window's items.

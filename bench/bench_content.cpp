@@ -567,8 +567,6 @@ int main(int argc, char** argv)
     RunInTestNamespaceWithDisplay(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     qInstallMessageHandler(&CountWarnings);
-    std::printf("platform: %s\n",
-        qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"
-                                               : "xcb on Xvfb, OpenGL through Mesa");
+    PrintDisplayPlatform();
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }

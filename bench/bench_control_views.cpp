@@ -559,9 +559,7 @@ BENCHMARK(BM_FaderViewsWhile200MetersUpdateAt50Hz)->Iterations(1000)->Unit(bench
 int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
-    std::printf("platform: %s\n",
-        qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"
-                                               : "xcb on Xvfb, OpenGL through Mesa");
+    PrintDisplayPlatform();
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

@@ -728,9 +728,7 @@ BENCHMARK(BM_200MetersAcrossA2sGuiStall)->Iterations(2)->UseManualTime()->Unit(b
 int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
-    std::printf("platform: %s\n",
-        qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"
-                                               : "xcb on Xvfb, OpenGL through Mesa");
+    PrintDisplayPlatform();
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

@@ -291,9 +291,7 @@ BENCHMARK(BM_GuiUnderValueTraffic)->Iterations(2)->UseManualTime()->Unit(benchma
 int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
-    std::printf("platform: %s\n",
-        qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"
-                                               : "xcb on Xvfb, OpenGL through Mesa");
+    PrintDisplayPlatform();
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

@@ -395,9 +395,7 @@ BENCHMARK(BM_LedsFlashing)->Iterations(3)->UseManualTime()->Unit(benchmark::kMil
 int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
-    std::printf("platform: %s\n",
-        qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"
-                                               : "xcb on Xvfb, OpenGL through Mesa");
+    PrintDisplayPlatform();
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

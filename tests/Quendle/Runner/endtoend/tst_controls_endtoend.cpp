@@ -7,7 +7,7 @@
 // Qt Test's window mouse helpers must reach the QGuiApplication (see RunnerInProcess.h).
 #undef QT_WIDGETS_LIB
 
-#include "tests/Quendle/Runner/endtoend/RunnerInProcess.h"
+#include "tests/Quendle/Runner/endtoend/RunnerEndToEnd.h"
 
 #include "Quendle/Widgets/Control/LevelControlWidgetBase.h"
 #include "Quendle/Widgets/Control/LevelLaw.h"
@@ -26,8 +26,6 @@
 namespace
 {
 
-const QString kUnitName = QStringLiteral("e2e.unit");
-const QString kFindString = QStringLiteral("Frell Find");
 constexpr int kSlow = cRunnerInProcess::kSlow;
 
 // The stored layout's controls (controls.xml), each family's twin on the same kind of object.
@@ -105,7 +103,7 @@ bool Near(double a, double b)
 
 } // namespace
 
-class tst_ControlsEndToEnd : public QObject
+class tst_ControlsEndToEnd : public QObject, protected cRunnerEndToEnd
 {
     Q_OBJECT
 
@@ -158,43 +156,31 @@ private:
     /// The current source the unit's selector object holds; -1 when it does not answer.
     int UnitSource(const QString& object);
     bool Unit(const QString& command) { return mUnit->Command(command); }
-
-    QTemporaryDir mConfigHome;
-    cRunnerInProcess mRunner;
-    std::unique_ptr<cQuendleUnit> mUnit;
-    std::unique_ptr<cQmlWarningCounter> mQmlWarnings;
 };
 
 void tst_ControlsEndToEnd::initTestCase()
 {
-    ZU_REQUIRE_PRIVATE_TEST_NETWORK();
-    QVERIFY(mConfigHome.isValid());
-    cRunnerInProcess::Prepare(mConfigHome.path());
-    mQmlWarnings = std::make_unique<cQmlWarningCounter>();
+    InitTestCase();
 }
 
 void tst_ControlsEndToEnd::cleanupTestCase()
 {
-    mQmlWarnings.reset();
+    CleanupTestCase();
 }
 
 void tst_ControlsEndToEnd::init()
 {
-    cRunnerInProcess::ClearSettings();
-    mQmlWarnings->Reset();
+    Init();
 }
 
 void tst_ControlsEndToEnd::cleanup()
 {
-    mUnit.reset();
-    QCOMPARE(mQmlWarnings->Count(), 0);
+    Cleanup();
 }
 
 bool tst_ControlsEndToEnd::StartUnit(const sMixer& mixer)
 {
-    mUnit = std::make_unique<cQuendleUnit>();
-    return mUnit->Start(QStringLiteral("0.0.0.0"), QFINDTESTDATA("controls.xml"),
-        QStringList { "--announce", kFindString, "--unit-name", kUnitName }, Description(mixer));
+    return cRunnerEndToEnd::StartUnit(QFINDTESTDATA("controls.xml"), Description(mixer));
 }
 
 void tst_ControlsEndToEnd::Run(void (tst_ControlsEndToEnd::*scenario)())
@@ -209,16 +195,10 @@ void tst_ControlsEndToEnd::Run(void (tst_ControlsEndToEnd::*scenario)())
 
 void tst_ControlsEndToEnd::ShowControls()
 {
-    mRunner.SignIn(kUnitName, QStringLiteral("Alice"), QStringLiteral("wonder"));
+    SignInAndShow({ kLargeButton, kSecondButton, kLargeFader, kSecondFader, kLargeRotary, kSecondRotary, kLargeSelector,
+        kSecondSelector });
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(mRunner.InState(QStringLiteral("contentPageOpen")), kSlow);
-    for (int id : { kLargeButton, kSecondButton, kLargeFader, kSecondFader, kLargeRotary, kSecondRotary, kLargeSelector,
-             kSecondSelector }) {
-        QQuickItem* item = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((item = Control(id)) != nullptr, qPrintable(QString::number(id)), kSlow);
-        QTRY_VERIFY2_WITH_TIMEOUT(!Widget(item)->property("disabled").toBool(), qPrintable(QString::number(id)), kSlow);
-    }
     // Linked: a move before the link is made would go nowhere, or be overwritten by the value the
     // link brings.
     QTRY_COMPARE_WITH_TIMEOUT(UnitLinks(QStringLiteral("Ch1Mute")), 2, kSlow);
@@ -440,7 +420,7 @@ void tst_ControlsEndToEnd::SelectorsScenario()
     // nothing chosen): clicked again until the pick closes it.
     for (int attempt = 0; attempt < 5 && popup->property("visible").toBool(); ++attempt) {
         mRunner.Click(row);
-        QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 500);
+        (void)QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, 500);
     }
     QTRY_COMPARE_WITH_TIMEOUT(UnitSource(QStringLiteral("Sel2")), 1, kSlow);
     QTRY_VERIFY(!popup->property("visible").toBool());

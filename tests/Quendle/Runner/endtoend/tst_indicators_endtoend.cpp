@@ -9,7 +9,7 @@
 // Qt Test's window mouse helpers must reach the QGuiApplication (see RunnerInProcess.h).
 #undef QT_WIDGETS_LIB
 
-#include "tests/Quendle/Runner/endtoend/RunnerInProcess.h"
+#include "tests/Quendle/Runner/endtoend/RunnerEndToEnd.h"
 
 #include "tests/support/QmlWarnings.h"
 #include "tests/support/TestNetwork.h"
@@ -25,8 +25,6 @@
 namespace
 {
 
-const QString kUnitName = QStringLiteral("e2e.unit");
-const QString kFindString = QStringLiteral("Frell Find");
 constexpr int kSlow = cRunnerInProcess::kSlow;
 
 // The stored layout's widgets (indicators.xml) and the unit objects they show.
@@ -151,7 +149,7 @@ bool NoLevelColour(const QColor& colour)
 
 } // namespace
 
-class tst_IndicatorsEndToEnd : public QObject
+class tst_IndicatorsEndToEnd : public QObject, protected cRunnerEndToEnd
 {
     Q_OBJECT
 
@@ -235,43 +233,31 @@ private:
     {
         return Unit(QStringLiteral("level %1 %2").arg(QLatin1String(object)).arg(db));
     }
-
-    QTemporaryDir mConfigHome;
-    cRunnerInProcess mRunner;
-    std::unique_ptr<cQuendleUnit> mUnit;
-    std::unique_ptr<cQmlWarningCounter> mQmlWarnings;
 };
 
 void tst_IndicatorsEndToEnd::initTestCase()
 {
-    ZU_REQUIRE_PRIVATE_TEST_NETWORK();
-    QVERIFY(mConfigHome.isValid());
-    cRunnerInProcess::Prepare(mConfigHome.path());
-    mQmlWarnings = std::make_unique<cQmlWarningCounter>();
+    InitTestCase();
 }
 
 void tst_IndicatorsEndToEnd::cleanupTestCase()
 {
-    mQmlWarnings.reset();
+    CleanupTestCase();
 }
 
 void tst_IndicatorsEndToEnd::init()
 {
-    cRunnerInProcess::ClearSettings();
-    mQmlWarnings->Reset();
+    Init();
 }
 
 void tst_IndicatorsEndToEnd::cleanup()
 {
-    mUnit.reset();
-    QCOMPARE(mQmlWarnings->Count(), 0);
+    Cleanup();
 }
 
 bool tst_IndicatorsEndToEnd::StartUnit(const sMixer& mixer)
 {
-    mUnit = std::make_unique<cQuendleUnit>();
-    return mUnit->Start(QStringLiteral("0.0.0.0"), QFINDTESTDATA("indicators.xml"),
-        QStringList { "--announce", kFindString, "--unit-name", kUnitName }, Description(mixer));
+    return cRunnerEndToEnd::StartUnit(QFINDTESTDATA("indicators.xml"), Description(mixer));
 }
 
 void tst_IndicatorsEndToEnd::Run(void (tst_IndicatorsEndToEnd::*scenario)())
@@ -286,16 +272,9 @@ void tst_IndicatorsEndToEnd::Run(void (tst_IndicatorsEndToEnd::*scenario)())
 
 void tst_IndicatorsEndToEnd::ShowIndicators()
 {
-    mRunner.SignIn(kUnitName, QStringLiteral("Alice"), QStringLiteral("wonder"));
+    SignInAndShow(std::vector<int>(std::begin(kShown), std::end(kShown)));
     if (QTest::currentTestFailed())
         return;
-    QTRY_VERIFY_WITH_TIMEOUT(mRunner.InState(QStringLiteral("contentPageOpen")), kSlow);
-    for (int id : kShown) {
-        QQuickItem* view = nullptr;
-        QTRY_VERIFY2_WITH_TIMEOUT((view = View(id)) != nullptr, qPrintable(QString::number(id)), kSlow);
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            !cRunnerInProcess::WidgetOf(view)->property("disabled").toBool(), qPrintable(QString::number(id)), kSlow);
-    }
     WaitForLinks();
     WidgetTest::WaitForBuilder();
 }
