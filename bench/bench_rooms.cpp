@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 namespace
 {
@@ -357,36 +358,42 @@ void MeasureRounds(benchmark::State& state, sWorld& world, tStart start, tStop s
     state.counters["idle_frames_per_s"] = idle.mFramesPerSecond / rounds;
 }
 
-void BM_RoomsUnderDividerTraffic(benchmark::State& state)
+/// The rounds with the unit's traffic started by `start(kToggleMs)` and stopped by `start(0)`; the
+/// traffic's figures averaged over the rounds.
+template <typename tStart> std::optional<sFigures> TrafficRounds(benchmark::State& state, tStart start)
 {
     sWorld& world = World<sWorld>();
     if (!world.mWindow) {
         state.SkipWithError("rooms or LEDs not on line or window not shown");
-        return;
+        return std::nullopt;
     }
     sFigures idle;
     sFigures traffic;
     MeasureRounds(
-        state, world, [&] { return world.Toggle(kToggleMs); }, [&] { return world.Toggle(0); }, idle, traffic);
+        state, world, [&] { return start(world, kToggleMs); }, [&] { return start(world, 0); }, idle, traffic);
     const double rounds = std::max(1.0, double(state.iterations()));
-    state.counters["traffic_divider_changes_per_s"] = traffic.mDividerChangesPerSecond / rounds;
-    state.counters["traffic_recolourings_per_s"] = traffic.mRecolouringsPerSecond / rounds;
+    traffic.mDividerChangesPerSecond /= rounds;
+    traffic.mRecolouringsPerSecond /= rounds;
+    traffic.mLedChangesPerSecond /= rounds;
+    return traffic;
+}
+
+void BM_RoomsUnderDividerTraffic(benchmark::State& state)
+{
+    const std::optional<sFigures> traffic
+        = TrafficRounds(state, [](sWorld& world, int ms) { return world.Toggle(ms); });
+    if (!traffic)
+        return;
+    state.counters["traffic_divider_changes_per_s"] = traffic->mDividerChangesPerSecond;
+    state.counters["traffic_recolourings_per_s"] = traffic->mRecolouringsPerSecond;
 }
 BENCHMARK(BM_RoomsUnderDividerTraffic)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LedsFlashing(benchmark::State& state)
 {
-    sWorld& world = World<sWorld>();
-    if (!world.mWindow) {
-        state.SkipWithError("rooms or LEDs not on line or window not shown");
-        return;
-    }
-    sFigures idle;
-    sFigures traffic;
-    MeasureRounds(
-        state, world, [&] { return world.Flash(kToggleMs); }, [&] { return world.Flash(0); }, idle, traffic);
-    const double rounds = std::max(1.0, double(state.iterations()));
-    state.counters["traffic_led_changes_per_s"] = traffic.mLedChangesPerSecond / rounds;
+    const std::optional<sFigures> traffic = TrafficRounds(state, [](sWorld& world, int ms) { return world.Flash(ms); });
+    if (traffic)
+        state.counters["traffic_led_changes_per_s"] = traffic->mLedChangesPerSecond;
 }
 BENCHMARK(BM_LedsFlashing)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -266,19 +266,27 @@ bool cUnitControlObjects::Command(const QStringList& words)
     return SourceCommand(words) || ChannelCommand(words);
 }
 
+namespace
+{
+/// The object of `objects` named `name`; null, with a trace, when none is.
+template <typename tObjects> auto Named(const tObjects& objects, const QString& name) -> decltype(objects.front().get())
+{
+    for (const auto& candidate : objects) {
+        if (QString::fromUtf8(candidate->GetName()) == name)
+            return candidate.get();
+    }
+    ZU_TRACE("unit: no object %s", name.toUtf8().constData());
+    return nullptr;
+}
+} // namespace
+
 bool cUnitControlObjects::ChannelCommand(const QStringList& words)
 {
     if (words.size() < 2 || words[0] != QLatin1String("channel"))
         return false;
-    cUnitChannelObject* object = nullptr;
-    for (const auto& candidate : mChannels) {
-        if (QString::fromUtf8(candidate->GetName()) == words[1])
-            object = candidate.get();
-    }
-    if (!object) {
-        ZU_TRACE("unit: no object %s", words[1].toUtf8().constData());
+    cUnitChannelObject* object = Named(mChannels, words[1]);
+    if (!object)
         return true;
-    }
     const QString what = words.value(2);
     if (words.size() == 2)
         ZU_TRACE("unit: channel %s %s", words[1].toUtf8().constData(), object->Report().toUtf8().constData());
@@ -293,15 +301,9 @@ bool cUnitControlObjects::SourceCommand(const QStringList& words)
 {
     if (words.size() < 2 || words[0] != QLatin1String("source"))
         return false;
-    cUnitSourceObject* object = nullptr;
-    for (const auto& candidate : mSources) {
-        if (QString::fromUtf8(candidate->GetName()) == words[1])
-            object = candidate.get();
-    }
-    if (!object) {
-        ZU_TRACE("unit: no object %s", words[1].toUtf8().constData());
+    cUnitSourceObject* object = Named(mSources, words[1]);
+    if (!object)
         return true;
-    }
     const QString what = words.value(2);
     if (words.size() == 2)
         ZU_TRACE("unit: source %s %s", words[1].toUtf8().constData(), object->Report().toUtf8().constData());
