@@ -1,6 +1,7 @@
 #include "Quendle/AppCommon/ConfigBase.h"
 
 #include "Common/Qt/Base64Decoder.h"
+#include "Common/Qt/RunOnPool.h"
 #include "Quendle/AppCommon/QmlUnit.h"
 #include "ZUNet/Core/Trace.h"
 
@@ -8,7 +9,6 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <climits>
@@ -406,7 +406,10 @@ void cConfigBase::ReadResource(
     // Bitmaps decode on the pool while the reader goes on; they join the list in document order
     // when they are added.
     if (subtype != cImageResource::SvgSubtype())
-        pending.mDecoded = QtConcurrent::run(how.mPool, &DecodeBitmap, pending.mBytes, how.mBytesLeft, how.mCancelled);
+        pending.mDecoded
+            = RunOnPool(*how.mPool, [bytes = pending.mBytes, bytesLeft = how.mBytesLeft, cancelled = how.mCancelled] {
+                  return DecodeBitmap(bytes, bytesLeft, cancelled);
+              });
     list.mImages.push_back(std::move(pending));
 }
 

@@ -1,5 +1,6 @@
 #include "Quendle/Runner/RunnerConfig.h"
 
+#include "Common/Qt/RunOnPool.h"
 #include "Quendle/AppCommon/ConfigUnit.h"
 #include "Quendle/AppCommon/Resource.h"
 #include "Quendle/Runner/PanelLEDControlHelper.h"
@@ -13,7 +14,6 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <QtConcurrent>
 
 #include <atomic>
 #include <vector>
@@ -228,16 +228,19 @@ void cRunnerConfig::StartReadXml(const QString& fileName, std::function<void(boo
     const qint64 decodeBudget = kMaxDecodedImageBytes - DecodedImageBytes();
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, reading] {
+        HandOverAcquire(reading.get());
         watcher->deleteLater();
         if (reading == mRead && !Apply(*reading, kApplySliceMs))
             ApplyLater(reading);
     });
-    watcher->setFuture(QtConcurrent::run(&mReadPool, [reading, decodePool, decodeBudget, fileName] {
+    watcher->setFuture(RunOnPool(mReadPool, [reading, decodePool, decodeBudget, fileName] {
         QFile file(fileName);
         if (file.open(QIODevice::ReadOnly))
             reading->Prepare(file, *decodePool, decodeBudget);
         else
             reading->mRoot = sRead::eRoot::NotAConfiguration;
+        // Read on this object's thread once the watcher reports the end, through Qt's queue.
+        HandOverRelease(reading.get());
     }));
 }
 
