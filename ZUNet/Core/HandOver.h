@@ -40,6 +40,26 @@ inline void HandOverAcquire(const void* key)
 #endif
 }
 
+/// Both ends at once, for code that Qt runs on two threads in turn and never at the same time (an
+/// item's setters on the GUI thread, its paint-node update on the render thread while the GUI
+/// thread waits): sees what the other side handed over at `key`, hands over what it wrote as the
+/// scope ends.
+class cHandOverScope
+{
+public:
+    explicit cHandOverScope(const void* key)
+        : mKey(key)
+    {
+        HandOverAcquire(mKey);
+    }
+    ~cHandOverScope() { HandOverRelease(mKey); }
+    cHandOverScope(const cHandOverScope&) = delete;
+    cHandOverScope& operator=(const cHandOverScope&) = delete;
+
+private:
+    const void* mKey;
+};
+
 #include <utility>
 
 /// A callable handed to another thread through Qt (QMetaObject::invokeMethod, QtConcurrent::run):

@@ -1,5 +1,6 @@
 #include "Quendle/Widgets/Indicator/MeterClipItem.h"
 
+#include "ZUNet/Core/HandOver.h"
 #include "ZUNet/Core/Trace.h"
 
 #include <QMetaProperty>
@@ -20,12 +21,16 @@ cMeterClipItem::cMeterClipItem(QQuickItem* parent)
     connect(this, &cMeterClipItem::radiusChanged, this, &cMeterClipItem::SetGeometryDirty);
     connect(this, &cMeterClipItem::invertYChanged, this, &cMeterClipItem::SetGeometryDirty);
     connect(this, &cMeterClipItem::clipHeightChanged, this, &cMeterClipItem::SetGeometryDirty);
+    // The render thread reads what the GUI thread writes while Qt holds the GUI thread in the scene
+    // graph's sync; the sanitizer learns that order at this item's address.
+    HandOverRelease(this);
 }
 
 cMeterClipItem::~cMeterClipItem() = default;
 
 void cMeterClipItem::setRadius(float radius)
 {
+    const cHandOverScope sync(this);
     if (!(radius > 0))
         radius = 0;
     if (radius == mRadius)
@@ -36,6 +41,7 @@ void cMeterClipItem::setRadius(float radius)
 
 void cMeterClipItem::setInvertY(bool invertY)
 {
+    const cHandOverScope sync(this);
     if (invertY == mInvertY)
         return;
     mInvertY = invertY;
@@ -44,6 +50,7 @@ void cMeterClipItem::setInvertY(bool invertY)
 
 void cMeterClipItem::setClipHeight(float clipHeight)
 {
+    const cHandOverScope sync(this);
     // Not-a-number never equals itself: keep it from notifying on every write.
     if (clipHeight == mClipHeight || (std::isnan(clipHeight) && std::isnan(mClipHeight)))
         return;
@@ -53,6 +60,7 @@ void cMeterClipItem::setClipHeight(float clipHeight)
 
 void cMeterClipItem::setColor(const QColor& color)
 {
+    const cHandOverScope sync(this);
     if (color == mColor)
         return;
     mColor = color;
@@ -150,6 +158,7 @@ void cMeterClipItem::UpdateClipHeight()
 
 void cMeterClipItem::SetGeometryDirty()
 {
+    const cHandOverScope sync(this);
     mGeometryDirty = true;
     update();
 }
@@ -241,6 +250,7 @@ void cMeterClipItem::RecalculateGeometry(QSGGeometry* geometry)
 
 QSGNode* cMeterClipItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
+    const cHandOverScope sync(this);
     QSGGeometryNode* node = nullptr;
     if (!oldNode) {
         node = new QSGGeometryNode;
