@@ -2,6 +2,20 @@
 
 #include <QStringList>
 
+namespace
+{
+/// A copy that shares no data with the list a sending thread appends to: Qt's shared-data check
+/// before an append is a relaxed read, which orders nothing against this thread's reads.
+QVector<cZUNetMessage> DeepCopy(const QVector<cZUNetMessage>& messages)
+{
+    QVector<cZUNetMessage> copy;
+    copy.reserve(messages.size());
+    for (const cZUNetMessage& message : messages)
+        copy.append(message);
+    return copy;
+}
+} // namespace
+
 cFakeNetwork::cFakeNetwork()
 {
     SetNetworkInterface(this);
@@ -69,13 +83,13 @@ void cFakeNetwork::RemoveConnection(const QString& host)
 QVector<cZUNetMessage> cFakeNetwork::Sent() const
 {
     std::lock_guard<std::mutex> locker(mMutex);
-    return mSent;
+    return DeepCopy(mSent);
 }
 
 QVector<cZUNetMessage> cFakeNetwork::SentDatagrams() const
 {
     std::lock_guard<std::mutex> locker(mMutex);
-    return mSentDatagrams;
+    return DeepCopy(mSentDatagrams);
 }
 
 QStringList cFakeNetwork::FindRequests() const

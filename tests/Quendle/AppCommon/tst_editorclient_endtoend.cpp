@@ -9,6 +9,7 @@
 #include "ZUNet/QT/NetworkConnection.h"
 #include "tests/support/Connections.h"
 #include "tests/support/HexData.h"
+#include "tests/support/ThreadSignalSpy.h"
 #include "tests/support/quendle/QuendleUnit.h"
 #include "tests/support/quendle/RunnerDownload.h"
 
@@ -50,8 +51,8 @@ QByteArray EditedConfiguration(const QByteArray& original, int size)
 /// Finds the unit's manager through a new connection and signs in as `name`.
 bool SignIn(cQuendleConfigClient& client, const QString& name, const QString& password)
 {
-    QSignalSpy found(&client, &cQuendleConfigClient::SeekSuccessful);
-    QSignalSpy notFound(&client, &cQuendleConfigClient::SeekFailed);
+    cThreadSignalSpy found(&client, &cQuendleConfigClient::SeekSuccessful);
+    cThreadSignalSpy notFound(&client, &cQuendleConfigClient::SeekFailed);
     const QByteArray path = (kUnit + QLatin1Char('/') + QLatin1String(kConfigManagerName)).toUtf8();
     {
         cPollLocker poll;
@@ -59,8 +60,8 @@ bool SignIn(cQuendleConfigClient& client, const QString& name, const QString& pa
     }
     if (!QTest::qWaitFor([&] { return found.count() + notFound.count() > 0; }, 10000) || found.count() != 1)
         return false;
-    QSignalSpy authenticated(&client, &cQuendleConfigClient::Authenticated);
-    QSignalSpy refused(&client, &cQuendleConfigClient::AuthenticationFailed);
+    cThreadSignalSpy authenticated(&client, &cQuendleConfigClient::Authenticated);
+    cThreadSignalSpy refused(&client, &cQuendleConfigClient::AuthenticationFailed);
     client.Authenticate(GetHashedString(name), GetHashedPassword(password));
     return QTest::qWaitFor([&] { return authenticated.count() + refused.count() > 0; }, 10000)
         && authenticated.count() == 1;
@@ -69,9 +70,9 @@ bool SignIn(cQuendleConfigClient& client, const QString& name, const QString& pa
 /// Downloads the whole configuration; false when it fails or takes too long.
 bool DownloadWhole(cEditorQuendleConfigClient& editor, int* chunks = nullptr)
 {
-    QSignalSpy done(&editor, &cQuendleConfigClient::DownloadConfigSuccessful);
-    QSignalSpy failed(&editor, &cQuendleConfigClient::DownloadConfigFailed);
-    QSignalSpy progress(&editor, &cQuendleConfigClient::DownloadProgress);
+    cThreadSignalSpy done(&editor, &cQuendleConfigClient::DownloadConfigSuccessful);
+    cThreadSignalSpy failed(&editor, &cQuendleConfigClient::DownloadConfigFailed);
+    cThreadSignalSpy progress(&editor, &cQuendleConfigClient::DownloadProgress);
     editor.DownloadConfig();
     const bool ended = QTest::qWaitFor([&] { return done.count() + failed.count() > 0; }, 30000);
     if (chunks)
@@ -195,22 +196,22 @@ void tst_EditorClientEndToEnd::uploadReachesTheUnitAndItsRunners()
     // A runner signed in and holding the configuration, so the unit tells it of changes.
     cRunnerQuendleConfigClient runner("QuendleConfigClient_r", kOwnVersion);
     QVERIFY(SignIn(runner, "Alice", "wonder"));
-    QSignalSpy runnerDownloaded(&runner, &cQuendleConfigClient::DownloadConfigSuccessful);
+    cThreadSignalSpy runnerDownloaded(&runner, &cQuendleConfigClient::DownloadConfigSuccessful);
     runner.DownloadRunnerConfig(Desktop, {});
     QTRY_COMPARE_WITH_TIMEOUT(runnerDownloaded.count(), 1, 30000);
     QVERIFY(RunnerDownloadBytes(runner).contains("Band desk"));
     runner.SetDownloadHasBeenProcessed();
     // What the application does when the unit says its configuration changed.
-    QSignalSpy runnerUpdated(&runner, &cQuendleConfigClient::ConfigUpdated);
+    cThreadSignalSpy runnerUpdated(&runner, &cQuendleConfigClient::ConfigUpdated);
     connect(&runner, &cQuendleConfigClient::ConfigUpdated, &runner,
         [&runner] { runner.DownloadRunnerConfig(Desktop, {}); });
 
     cEditorQuendleConfigClient editor("EditorQuendleConfigClient_u", kOwnVersion);
     QVERIFY(SignIn(editor, "Admin", "root"));
-    QSignalSpy uploaded(&editor, &cQuendleConfigClient::UploadConfigSuccessful);
-    QSignalSpy uploadFailed(&editor, &cQuendleConfigClient::UploadConfigFailed);
-    QSignalSpy progress(&editor, &cQuendleConfigClient::UploadProgress);
-    QSignalSpy editorUpdated(&editor, &cQuendleConfigClient::ConfigUpdated);
+    cThreadSignalSpy uploaded(&editor, &cQuendleConfigClient::UploadConfigSuccessful);
+    cThreadSignalSpy uploadFailed(&editor, &cQuendleConfigClient::UploadConfigFailed);
+    cThreadSignalSpy progress(&editor, &cQuendleConfigClient::UploadProgress);
+    cThreadSignalSpy editorUpdated(&editor, &cQuendleConfigClient::ConfigUpdated);
     const QByteArray edited = EditedConfiguration(ConfigBytes(), 2 * kChunkSize + 1234);
     editor.UploadConfig(edited);
     QTRY_COMPARE_WITH_TIMEOUT(uploaded.count() + uploadFailed.count(), 1, 30000);

@@ -9,6 +9,7 @@
 #include "tests/support/HexData.h"
 #include "tests/support/NetTestHelpers.h"
 #include "tests/support/ProbeObject.h"
+#include "tests/support/ThreadSignalSpy.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/quendle/QuendleUnit.h"
 
@@ -46,9 +47,9 @@ struct sQuery {
     }
     cUserListQuery* operator->() const { return mQuery; }
     cUserListQuery* mQuery;
-    QSignalSpy mResults;
-    QSignalSpy mDirect;
-    QSignalSpy mLost;
+    cThreadSignalSpy mResults;
+    cThreadSignalSpy mDirect;
+    cThreadSignalSpy mLost;
 };
 
 sUnit FoundUnit(const QString& name, const QString& address)

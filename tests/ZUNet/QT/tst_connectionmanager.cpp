@@ -7,6 +7,7 @@
 #include "tests/support/ProbeObject.h"
 #include "tests/support/RouterFixture.h"
 #include "tests/support/TestNetwork.h"
+#include "tests/support/ThreadSignalSpy.h"
 #include "tests/support/TraceCapture.h"
 
 #include <QtTest>
@@ -282,7 +283,7 @@ void tst_ConnectionManager::connectionEnds()
     QFETCH(QByteArray, unitReads);
     sFastLostComms f(mManager);
     QSignalSpy disconnected(mManager, &cNetworkConnection::ConnectionDisconnected);
-    QSignalSpy lost(mManager, &cNetworkConnection::LostComms);
+    cThreadSignalSpy lost(mManager, &cNetworkConnection::LostComms);
     QCOMPARE(NetworkFindConnection("127.0.0.2"), UWORD(1));
     QTRY_VERIFY(f.mUnit.HelloPort(0) != 0);
     // After HELLO ACK our keep-alives arrive from the port that HELLO named.

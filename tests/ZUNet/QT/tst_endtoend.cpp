@@ -11,6 +11,7 @@
 #include "tests/support/NetTestHelpers.h"
 #include "tests/support/ProbeObject.h"
 #include "tests/support/TestNetwork.h"
+#include "tests/support/ThreadSignalSpy.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/UnitProcess.h"
 #include "tests/support/ValueObject.h"
@@ -226,7 +227,7 @@ void tst_EndToEnd::unitEnds()
     cUnitProcess unit;
     QVERIFY(unit.Start(arguments));
     QSignalSpy warnings(mManager, &cNetworkConnection::UnitLowTTLWarning);
-    QSignalSpy lost(mManager, &cNetworkConnection::LostComms);
+    cThreadSignalSpy lost(mManager, &cNetworkConnection::LostComms);
     const UWORD id = NetworkFindConnection(kUnitAddress.toLatin1().constData());
     QCOMPARE(id, UWORD(1));
     // A datagram round trip shows HELLO ACK arrived, so the connection is watched.
@@ -386,7 +387,7 @@ void tst_EndToEnd::datagramsComeFromTheAddressConnectedTo()
     const QString secondAddress = QStringLiteral("127.0.0.2");
     cUnitProcess unit;
     QVERIFY(unit.Start({ "--listen", "0.0.0.0", "--keepalive-ms", QString::number(kKeepAliveMs) }));
-    QSignalSpy lost(mManager, &cNetworkConnection::LostComms);
+    cThreadSignalSpy lost(mManager, &cNetworkConnection::LostComms);
     const UWORD id = NetworkFindConnection(secondAddress.toLatin1().constData());
     QCOMPARE(id, UWORD(1));
     QVERIFY(unit.WaitForLine("unit: connections 1"));

@@ -2,6 +2,7 @@
 // written, in each sender's order, and no wake-up of the write loop is lost; also when the frames
 // are large enough to fill the socket, so that senders queue behind partial writes.
 
+#include "ZUNet/Core/HandOver.h"
 #include "ZUNet/Core/ZUNetMethods.h"
 #include "ZUNet/QT/FrameParser.h"
 #include "ZUNet/QT/TCPConnection.h"
@@ -67,6 +68,17 @@ bool InEachSendersOrder(const QVector<QPair<int, int>>& seen, int perSender)
     return true;
 }
 
+/// Runs `call` on `context`'s thread and waits for it: both ways the order Qt's blocking call makes
+/// is told to the thread sanitizer.
+template <typename F> void RunOnThreadOf(QObject& context, F call)
+{
+    QMetaObject::invokeMethod(&context, HandedOver([&context, &call] {
+        call();
+        HandOverRelease(&context);
+    }),
+        Qt::BlockingQueuedConnection);
+    HandOverAcquire(&context);
+}
 } // namespace
 
 class tst_LinksThreads : public QObject
@@ -107,32 +119,26 @@ void tst_LinksThreads::concurrentSendersOnBothLinks()
     cUDPConnection* udp = nullptr;
     const qintptr descriptor = server.mDescriptors.at(0);
     const quint16 udpPeerPort = udpPeer.localPort();
-    QMetaObject::invokeMethod(
-        &onLinkThread,
-        [&] {
-            socket = new QTcpSocket;
-            socket->setSocketDescriptor(descriptor);
-            tcp = new cTCPConnection(*socket, 3);
-            udp = new cUDPConnection(3, kLoopback, 0);
-            udp->SetRemotePortNumber(udpPeerPort, false);
-        },
-        Qt::BlockingQueuedConnection);
+    RunOnThreadOf(onLinkThread, [&] {
+        socket = new QTcpSocket;
+        socket->setSocketDescriptor(descriptor);
+        tcp = new cTCPConnection(*socket, 3);
+        udp = new cUDPConnection(3, kLoopback, 0);
+        udp->SetRemotePortNumber(udpPeerPort, false);
+    });
     // The links and their sockets end on their own thread, also when a check below fails.
     bool closed = false;
     const auto close = [&] {
         if (closed)
             return;
         closed = true;
-        QMetaObject::invokeMethod(
-            &onLinkThread,
-            [&] {
-                tcp->TCPDisconnect(false);
-                udp->UDPDisconnect(false);
-                delete tcp;
-                delete udp;
-                delete socket;
-            },
-            Qt::BlockingQueuedConnection);
+        RunOnThreadOf(onLinkThread, [&] {
+            tcp->TCPDisconnect(false);
+            udp->UDPDisconnect(false);
+            delete tcp;
+            delete udp;
+            delete socket;
+        });
         linkThread.quit();
         linkThread.wait();
     };

@@ -19,6 +19,8 @@ class cSilentObject : public cValueObject
 {
 public:
     using cValueObject::cValueObject;
+    /// Leaves the router before its override goes: the syscall thread may be calling it right now.
+    ~cSilentObject() override { Unregister(); }
     void UpdateNewObject(UWORD, UWORD, UWORD, UWORD) override { }
 };
 
