@@ -307,7 +307,7 @@ void cConfigBase::AddResources(sResourceList& list, bool dropRawBitmapData, std:
     for (std::size_t i = first; i < end; ++i) {
         sPendingImage& image = list.mImages[i];
         const bool bitmap = image.mSubtype != cImageResource::SvgSubtype();
-        FinishImage(image, bitmap ? image.mDecoded.result() : QImage(), dropRawBitmapData);
+        FinishImage(image, bitmap ? PoolResult(image.mDecoded) : QImage(), dropRawBitmapData);
     }
 }
 

@@ -150,7 +150,7 @@ void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qin
     // The GUI thread never waits for a bitmap.
     for (sPart& part : mParts) {
         for (sPendingImage& image : part.mResources.mImages)
-            image.mDecoded.waitForFinished();
+            WaitForPool(image.mDecoded);
     }
 }
 
