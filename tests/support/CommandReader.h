@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZUNet/Core/HandOver.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -24,9 +26,9 @@ inline void ReadCommandsFromStandardInput(QCoreApplication& app, std::function<v
             while ((end = pending.indexOf('\n')) >= 0) {
                 const QString line = QString::fromUtf8(pending.left(end)).trimmed();
                 pending.remove(0, end + 1);
-                QMetaObject::invokeMethod(&app, [line, run] { run(line); });
+                QMetaObject::invokeMethod(&app, HandedOver([line, run] { run(line); }), Qt::QueuedConnection);
             }
         }
-        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&app, HandedOver([] { QCoreApplication::quit(); }), Qt::QueuedConnection);
     }).detach();
 }

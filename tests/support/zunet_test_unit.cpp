@@ -23,6 +23,7 @@
 #include "ZUNet/QT/NetworkStack.h"
 #include "ZUNet/QT/ServerConnection.h"
 #include "ZUNet/QT/TestSettings.h"
+#include "tests/support/BlockingCall.h"
 #include "tests/support/CommandReader.h"
 #include "tests/support/UnitWatcher.h"
 #include "tests/support/ValueObject.h"
@@ -276,22 +277,16 @@ int main(int argc, char** argv)
             rawThread.start();
             handoffHome.moveToThread(&handoffThread);
             handoffThread.start();
-            QMetaObject::invokeMethod(
-                &rawHome,
-                [&] {
-                    raw = new cRawEchoServer(&rawHome);
-                    if (!raw->listen(listen, rawPort))
-                        ZU_ERR("raw echo cannot listen on port %d", rawPort);
-                },
-                Qt::BlockingQueuedConnection);
-            QMetaObject::invokeMethod(
-                &handoffHome,
-                [&] {
-                    handoff = new cHandoffEchoServer(&handoffHome);
-                    if (!handoff->listen(listen, quint16(rawPort + 1)))
-                        ZU_ERR("hand-off echo cannot listen on port %d", rawPort + 1);
-                },
-                Qt::BlockingQueuedConnection);
+            RunOnThreadOf(rawHome, [&] {
+                raw = new cRawEchoServer(&rawHome);
+                if (!raw->listen(listen, rawPort))
+                    ZU_ERR("raw echo cannot listen on port %d", rawPort);
+            });
+            RunOnThreadOf(handoffHome, [&] {
+                handoff = new cHandoffEchoServer(&handoffHome);
+                if (!handoff->listen(listen, quint16(rawPort + 1)))
+                    ZU_ERR("hand-off echo cannot listen on port %d", rawPort + 1);
+            });
         }
 
         // Commands arrive on standard input; its end is the request to stop.
@@ -307,10 +302,8 @@ int main(int argc, char** argv)
         app.exec();
 
         if (raw) {
-            QMetaObject::invokeMethod(
-                &rawHome, [&] { delete raw; }, Qt::BlockingQueuedConnection);
-            QMetaObject::invokeMethod(
-                &handoffHome, [&] { delete handoff; }, Qt::BlockingQueuedConnection);
+            RunOnThreadOf(rawHome, [&] { delete raw; });
+            RunOnThreadOf(handoffHome, [&] { delete handoff; });
             rawThread.quit();
             rawThread.wait();
             handoffThread.quit();

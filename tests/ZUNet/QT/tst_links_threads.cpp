@@ -2,11 +2,11 @@
 // written, in each sender's order, and no wake-up of the write loop is lost; also when the frames
 // are large enough to fill the socket, so that senders queue behind partial writes.
 
-#include "ZUNet/Core/HandOver.h"
 #include "ZUNet/Core/ZUNetMethods.h"
 #include "ZUNet/QT/FrameParser.h"
 #include "ZUNet/QT/TCPConnection.h"
 #include "ZUNet/QT/UDPConnection.h"
+#include "tests/support/BlockingCall.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -68,17 +68,6 @@ bool InEachSendersOrder(const QVector<QPair<int, int>>& seen, int perSender)
     return true;
 }
 
-/// Runs `call` on `context`'s thread and waits for it: both ways the order Qt's blocking call makes
-/// is told to the thread sanitizer.
-template <typename F> void RunOnThreadOf(QObject& context, F call)
-{
-    QMetaObject::invokeMethod(&context, HandedOver([&context, &call] {
-        call();
-        HandOverRelease(&context);
-    }),
-        Qt::BlockingQueuedConnection);
-    HandOverAcquire(&context);
-}
 } // namespace
 
 class tst_LinksThreads : public QObject
