@@ -3,6 +3,12 @@
 #include "ZUNet/Core/Syscall.h"
 
 cValueObject::cValueObject(const char* name, UWORD numberOfParameters)
+    : cValueObject(name, numberOfParameters, sDerived {})
+{
+    ValueObjectConstructed();
+}
+
+cValueObject::cValueObject(const char* name, UWORD numberOfParameters, sDerived)
     : cNetObject(name, numberOfParameters)
     , mValueMessage(2)
 {

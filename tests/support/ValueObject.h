@@ -1,14 +1,32 @@
 #pragma once
 
 #include "ZUNet/Core/NetObject.h"
+#include "ZUNet/Core/Syscall.h"
 
 #include <atomic>
 #include <functional>
 
+/// Holds the poll lock from before a value object's net object registers until its most derived
+/// constructor ends: the syscall thread may dispatch to the object as soon as it is registered.
+class cPollLockedConstruction
+{
+protected:
+    cPollLockedConstruction() { SyscallMessagesPollLock(); }
+    void ConstructionEnded()
+    {
+        if (mHeld)
+            SyscallMessagesPollUnLock();
+        mHeld = false;
+    }
+
+private:
+    bool mHeld = true;
+};
+
 /// A net object holding one 16-bit value per parameter, as a driver does: a value set here or
 /// received from a linked object is stored and passed on to the other linked objects; a Sync link
 /// gets the current value at once. It unregisters itself.
-class cValueObject : public cNetObject
+class cValueObject : private cPollLockedConstruction, public cNetObject
 {
 public:
     explicit cValueObject(const char* name, UWORD numberOfParameters = 1);
@@ -25,6 +43,13 @@ public:
 
     /// Called on the syscall thread after a value arrived from a linked object.
     std::function<void(UWORD value)> mOnValue;
+
+protected:
+    /// For a derived object, whose constructor calls ValueObjectConstructed() as it ends.
+    struct sDerived {
+    };
+    cValueObject(const char* name, UWORD numberOfParameters, sDerived);
+    void ValueObjectConstructed() { ConstructionEnded(); }
 
 private:
     cZUNetMessage mValueMessage;

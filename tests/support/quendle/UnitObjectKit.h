@@ -18,7 +18,11 @@ namespace WidgetTest
 class cSilentObject : public cValueObject
 {
 public:
-    using cValueObject::cValueObject;
+    explicit cSilentObject(const char* name, UWORD numberOfParameters = 1)
+        : cValueObject(name, numberOfParameters, sDerived {})
+    {
+        ValueObjectConstructed();
+    }
     /// Leaves the router before its override goes: the syscall thread may be calling it right now.
     ~cSilentObject() override { Unregister(); }
     void UpdateNewObject(UWORD, UWORD, UWORD, UWORD) override { }
