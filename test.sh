@@ -42,7 +42,9 @@ step "thread sanitizer (every layer's tests that start threads)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUNET_SANITIZE=thread \
   -DZUNET_ONLY_NETWORK=OFF -DZUNET_BUILD_BENCH=OFF "${FAST_BUILD[@]}" >/dev/null
 cmake --build build-tsan -j "$JOBS" --target threads_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
+# Qt and the other libraries built without it are not looked at (tools/tsan.supp says why): every
+# race between accesses in our code is reported, also on threads that Qt started.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tools/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -L threads
 
 step "fuzz targets, ${FUZZ_SECONDS}s each"
