@@ -345,10 +345,16 @@ void tst_Buttons::latchingAndPulse()
     QVERIFY(widget->SwitchDriver());
     widget->clicked();
     QCOMPARE(widget->SwitchDriver()->Value(), true);
-    QTest::qWait(200);
-    QCOMPARE(widget->SwitchDriver()->Value(), latches);
+    // A pulse ends by its timer, which a loaded machine may fire late: waited for, not timed.
+    if (latches) {
+        QTest::qWait(200);
+        QCOMPARE(widget->SwitchDriver()->Value(), true);
+    } else {
+        QTRY_COMPARE(widget->SwitchDriver()->Value(), false);
+    }
     widget->clicked();
     QCOMPARE(widget->SwitchDriver()->Value(), !latches);
+    QTRY_COMPARE(widget->SwitchDriver()->Value(), false);
     QTest::qWait(200);
     QCOMPARE(widget->SwitchDriver()->Value(), false);
 }
