@@ -1,5 +1,6 @@
 #include "ZUNet/QT/TestDottedIPAddress.h"
 
+#include "ZUNet/Core/HandOver.h"
 #include "ZUNet/QT/ConnectionBaseQt.h"
 #include "ZUNet/QT/NetworkMetaTypes.h"
 #include "ZUNet/QT/TestSettings.h"
@@ -22,7 +23,16 @@ cTestDottedIPAddress::cTestDottedIPAddress(QObject* parent, const std::string& a
     mWorker
         = new cTestDottedIPAddressWorker(this, address, timeout > 0 ? timeout : kTimeoutMs, port ? port : kUnitTcpPort);
     mWorker->moveToThread(&mThread);
-    connect(&mThread, &QThread::finished, mWorker, &QObject::deleteLater);
+    // Deleted on its thread as that ends; the sanitizer learns that what the thread wrote, into this
+    // probe too, comes before the join in the destructor.
+    cTestDottedIPAddressWorker* worker = mWorker;
+    connect(
+        &mThread, &QThread::finished, &mThread,
+        [this, worker] {
+            delete worker;
+            HandOverRelease(&mThread);
+        },
+        Qt::DirectConnection);
 }
 
 cTestDottedIPAddress::~cTestDottedIPAddress()
@@ -33,6 +43,7 @@ cTestDottedIPAddress::~cTestDottedIPAddress()
     }
     mThread.quit();
     mThread.wait();
+    HandOverAcquire(&mThread);
 }
 
 void cTestDottedIPAddress::Start()
