@@ -54,6 +54,18 @@ private Q_SLOTS:
     void levelsAtTheMetersPace();
 
 private:
+    /// A bar meter of the unit's input `channel`, set on line.
+    auto OnlineMeter(int channel)
+    {
+        auto meter = WidgetTest::Make<cZUNetMeterWidgetTarvo>(
+            QStringLiteral(
+                "<Widget id=\"%1\" type=\"zunet_meter\" unitId=\"0\" channelType=\"ip\" channelNumber=\"%1\"/>")
+                .arg(channel),
+            channel, nullptr, *mConfig);
+        if (meter)
+            meter->SetOnline();
+        return meter;
+    }
     int MeterLinks(const QString& object)
     {
         return mUnit->Ask("meterlinks " + object, "unit: meterlinks " + object + " ");
@@ -109,12 +121,8 @@ void tst_MeterBinding::levelsFromTheUnit()
 {
     QFETCH(int, channel);
     QFETCH(QString, object);
-    auto meter = WidgetTest::Make<cZUNetMeterWidgetTarvo>(
-        QStringLiteral("<Widget id=\"%1\" type=\"zunet_meter\" unitId=\"0\" channelType=\"ip\" channelNumber=\"%1\"/>")
-            .arg(channel),
-        channel, nullptr, *mConfig);
+    auto meter = OnlineMeter(channel);
     QVERIFY(meter);
-    meter->SetOnline();
     QVERIFY(meter->IsOnline());
     QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(object), 1, 10000);
     QVERIFY(!meter->disabled());
@@ -153,12 +161,8 @@ void tst_MeterBinding::levelsAtTheMetersPace()
 {
     QFETCH(int, channel);
     QFETCH(QString, object);
-    auto meter = WidgetTest::Make<cZUNetMeterWidgetTarvo>(
-        QStringLiteral("<Widget id=\"%1\" type=\"zunet_meter\" unitId=\"0\" channelType=\"ip\" channelNumber=\"%1\"/>")
-            .arg(channel),
-        channel, nullptr, *mConfig);
+    auto meter = OnlineMeter(channel);
     QVERIFY(meter);
-    meter->SetOnline();
     QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(object), 1, 10000);
 
     const int runs = mUnit->CountLines(QStringLiteral("unit: meterrun done 5"));
