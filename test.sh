@@ -38,8 +38,9 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir build-san --output-on-failure -j "$JOBS"
 
 step "thread sanitizer (every layer's tests that start threads)"
-# Only the test programs labelled "threads" (and the unit programs they start) are built.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUNET_SANITIZE=thread \
+# Only the test programs labelled "threads" (and the unit programs they start) are built, with clang:
+# its precompiled headers load far faster than gcc's, which halves this tree's build.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZUNET_SANITIZE=thread \
   -DZUNET_ONLY_NETWORK=OFF -DZUNET_BUILD_BENCH=OFF "${FAST_BUILD[@]}" >/dev/null
 cmake --build build-tsan -j "$JOBS" --target threads_tests
 # Qt and the other libraries built without it are not looked at (tools/tsan.supp says why): every
@@ -48,6 +49,6 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_mod
   ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -L threads
 
 step "fuzz targets, ${FUZZ_SECONDS}s each"
-FUZZ_SECONDS="$FUZZ_SECONDS" ./fuzz/run-all.sh build-san
+FUZZ_SECONDS="$FUZZ_SECONDS" JOBS="$JOBS" ./fuzz/run-all.sh build-san
 
 step "done"

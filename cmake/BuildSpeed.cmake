@@ -98,9 +98,11 @@ function(zunet_speed_up_targets)
     endif()
   endforeach()
 
-  # One precompiled header per set of Qt modules, on an object library that links exactly them, so
-  # that its macros (QT_GUI_LIB, ...) match those of the targets that reuse it. Targets with compile
-  # options of their own (the fuzz targets' sanitizers) compile without it.
+  # One precompiled header per set of Qt modules and compile options of its own, on an object library
+  # that links exactly those modules and has those options, so that its macros (QT_GUI_LIB,
+  # __OPTIMIZE__, ...) match those of the targets that reuse it: the test programs, compiled without
+  # optimising, share one apart from the libraries'. The fuzz targets, a source each with sanitizer
+  # options of their own, compile without one.
   if(ZUNET_PCH)
     # The headers most sources include (a module's whole header set would cost each compile more to
     # load than it saves); the test module's whole set, which every test includes.
@@ -120,21 +122,37 @@ function(zunet_speed_up_targets)
     file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/zunet_pch.cpp CONTENT "// Host of a precompiled header.\n")
 
     get_directory_property(shared_options DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+    get_property(fuzzers GLOBAL PROPERTY ZUNET_FUZZERS)
     foreach(target IN LISTS all_targets)
       get_target_property(type ${target} TYPE)
-      get_target_property(options ${target} COMPILE_OPTIONS)
       if(NOT type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE|SHARED_LIBRARY)$"
-         OR NOT "${options}" STREQUAL "${shared_options}")
+         OR target IN_LIST fuzzers)
         continue()
+      endif()
+      # The target's options beyond those every target has, in their order.
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      if(NOT options)
+        set(options "")
+      endif()
+      list(LENGTH shared_options shared_count)
+      list(LENGTH options count)
+      list(SUBLIST options 0 ${shared_count} head)
+      if(NOT "${head}" STREQUAL "${shared_options}")
+        continue()
+      endif()
+      set(own_options "")
+      if(count GREATER shared_count)
+        list(SUBLIST options ${shared_count} -1 own_options)
       endif()
       zunet_qt_modules(modules ${target})
       if(NOT modules)
         continue()
       endif()
-      string(MAKE_C_IDENTIFIER "zunet_pch${modules}" host)
+      string(MAKE_C_IDENTIFIER "zunet_pch${modules}${own_options}" host)
       if(NOT TARGET ${host})
         add_library(${host} OBJECT ${PROJECT_BINARY_DIR}/zunet_pch.cpp)
         set_target_properties(${host} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+        target_compile_options(${host} PRIVATE ${own_options})
         target_link_libraries(${host} PRIVATE ${modules})
         set(headers "")
         foreach(module IN LISTS modules)

@@ -21,6 +21,16 @@ endif()
 # from a program the test started (their standard error is the test's).
 set(ZUNET_SANITIZER_REPORT "ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer|: runtime error: ")
 
+# A test program's own code needs no optimising, and line tables are enough for a backtrace: they
+# compile in about half the time of the build type's flags. The libraries they test keep those flags.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(zunet_line_tables -gline-tables-only)
+else()
+  set(zunet_line_tables -g1)
+endif()
+set(ZUNET_TEST_COMPILE_OPTIONS -O0 ${zunet_line_tables} CACHE STRING
+  "Compile options of the test programs, after the build type's (e.g. -O0;-g for a debugger)")
+
 # Every test program joins all_tests; those that start threads (label "threads") also join
 # threads_tests, all that the ThreadSanitizer tree builds. A test linking the helpers that start a
 # network stack or a unit program starts threads whatever its own labels say.
@@ -43,6 +53,7 @@ endfunction()
 function(zunet_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  target_compile_options(${T_NAME} PRIVATE ${ZUNET_TEST_COMPILE_OPTIONS})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test TestSupport NetnsGuard ${T_LIBS})
   add_test(NAME ${T_NAME}
            COMMAND ${PROJECT_SOURCE_DIR}/tools/netns-run.sh $<TARGET_FILE:${T_NAME}>)
@@ -57,8 +68,9 @@ function(zunet_add_test)
   zunet_add_to_test_targets(${T_NAME} "${T_LABELS}" "${T_LIBS}")
 endfunction()
 
-# Registers one Qt Quick Test executable: the shared main (tests/support/QuickTestMain.cpp) with
-# the test's SOURCES, which define RegisterQuickTestTypes, running the tst_*.qml files of QML_DIR.
+# Registers one Qt Quick Test executable: the shared main (tests/support/QuickTestMain.cpp, compiled
+# once) with the test's SOURCES, which define RegisterQuickTestTypes, running the tst_*.qml files of
+# QML_DIR.
 # Headless with the software scene graph, in its own network namespace; any QML warning fails it.
 # With XVFB it renders for real instead: an X server of its own (xvfb-run -a, inside the namespace),
 # the xcb platform and OpenGL through Mesa's software rasteriser, so shaders run and grabbed pixels
@@ -66,10 +78,19 @@ endfunction()
 #   zunet_add_qml_test(NAME tst_x QML_DIR dir SOURCES setup.cpp LIBS lib... LABELS qml [XVFB] [TIMEOUT s])
 function(zunet_add_qml_test)
   cmake_parse_arguments(T "XVFB" "NAME;TIMEOUT;QML_DIR" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QuickTestMain.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/support/QmlWarnings.cpp)
-  target_compile_definitions(${T_NAME} PRIVATE QUICK_TEST_NAME="${T_NAME}")
-  target_link_libraries(${T_NAME} PRIVATE Qt5::QuickTest Qt5::Quick Qt5::Qml NetnsGuard ${T_LIBS})
+  # Tests that share their setup sources and libraries (a view's test and its drawn twin) share one
+  # compiled copy of them.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "qml_setup_${folder}_${T_SOURCES}_${T_LIBS}" setup)
+  if(NOT TARGET ${setup})
+    add_library(${setup} OBJECT ${T_SOURCES})
+    target_compile_options(${setup} PRIVATE ${ZUNET_TEST_COMPILE_OPTIONS})
+    target_link_libraries(${setup} PUBLIC Qt5::QuickTest Qt5::Quick Qt5::Qml ${T_LIBS})
+  endif()
+  # An object library's objects (the setup's, the QML resources') go only into the programs that link
+  # it directly.
+  add_executable(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${setup} QuickTestMain NetnsGuard ${T_LIBS})
   if(T_XVFB)
     find_program(ZUNET_XVFB_RUN xvfb-run REQUIRED)
     set(preload "")

@@ -11,6 +11,7 @@
 #include <QtQuickTest>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -36,8 +37,11 @@ public Q_SLOTS:
 
 int main(int argc, char** argv)
 {
+    // The test's name is its program's: one main object serves every QML test.
+    const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+    const char* name = slash ? slash + 1 : (argc > 0 ? argv[0] : "qml");
     cQuickTestSetup setup;
-    const int failed = quick_test_main_with_setup(argc, argv, QUICK_TEST_NAME, nullptr, &setup);
+    const int failed = quick_test_main_with_setup(argc, argv, name, nullptr, &setup);
     const int warnings = gQmlWarnings ? gQmlWarnings->Count() : 0;
     if (warnings > 0) {
         std::fprintf(stderr, "FAIL: %d QML warning(s) outside the test functions\n", warnings);

@@ -57,7 +57,7 @@ class cWatcher : public QObject
 public:
     explicit cWatcher(cQuendleConfigClient* client)
     {
-        auto count = [this](int& counter) { return [this, &counter] { ++counter; }; };
+        auto count = [](int& counter) { return [&counter] { ++counter; }; };
         connect(client, &cQuendleConfigClient::SeekSuccessful, this, count(mFound));
         connect(client, &cQuendleConfigClient::SeekFailed, this, count(mNotFound));
         connect(client, &cQuendleConfigClient::Authenticated, this, count(mAuthenticated));

@@ -138,7 +138,8 @@ std::optional<bool> ReadInTurns(cRunnerConfig& config, const QByteArray& documen
         return std::nullopt;
     std::optional<bool> outcome;
     config.StartReadXml(file.fileName(), [&outcome](bool read) { outcome = read; });
-    QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 60000);
+    if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 60000))
+        return std::nullopt;
     return outcome;
 }
 
