@@ -23,7 +23,11 @@ tools/lint.sh
 
 step "build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUNET_LINKER=lld >/dev/null
-cmake --build build -j "$JOBS"
+# The compiler cache keys this tree's compiles by paths relative to this folder, so that a clone in
+# another folder (CI clones afresh for each run) finds what an earlier clone compiled; its objects then
+# name the folder of whichever clone compiled them in their debug information. The sanitizer trees'
+# precompiled headers hold their own absolute paths and are never shared that way.
+CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 cmake --build build -j "$JOBS"
 
 step "tests"
 ctest --test-dir build --output-on-failure -j "$JOBS"

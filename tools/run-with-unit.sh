@@ -28,7 +28,7 @@ shift
 
 # The unit runs while its standard input is open: this shell holds the pipe until the runner ends.
 exec 3> >(exec "$unit" --listen 0.0.0.0 --description tools/test-unit.json \
-  --config tests/Quendle/Runner/endtoend/console.xml --announce "Frell Find" --unit-name e2e.unit)
+  --config tests/data/config/console.xml --announce "Frell Find" --unit-name e2e.unit)
 unit_pid=$!
 status=0
 "$runner" "$@" 3>&- || status=$?

@@ -24,10 +24,10 @@ public:
         , mApplication(application)
     {
     }
-    /// A file under tests/, read into the configuration in place of what it holds.
-    Q_INVOKABLE bool read(const QString& pathInTests)
+    /// A file under tests/data, read into the configuration in place of what it holds.
+    Q_INVOKABLE bool read(const QString& pathInTestData)
     {
-        QFile file(qEnvironmentVariable("ZUNET_TEST_DATA") + QStringLiteral("/../") + pathInTests);
+        QFile file(qEnvironmentVariable("ZUNET_TEST_DATA") + QLatin1Char('/') + pathInTestData);
         if (!file.open(QIODevice::ReadOnly))
             return false;
         mApplication.currentConfig()->Reset(true);

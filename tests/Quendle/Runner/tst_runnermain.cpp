@@ -4,6 +4,7 @@
 
 #include "Quendle/Runner/ApplicationMain.h"
 #include "ZUNet/Core/Syscall.h"
+#include "tests/support/HexData.h"
 #include "tests/support/TraceCapture.h"
 
 #include <QDir>
@@ -157,7 +158,7 @@ void tst_RunnerMain::run()
     gThreadsAtRootDestruction.clear();
     gQmlWarnings = 0;
     cTraceCapture trace;
-    const QUrl url = QUrl::fromLocalFile(QFINDTESTDATA("runnermain/" + root));
+    const QUrl url = QUrl::fromLocalFile(TestDataPath("runnermain/" + root));
     const int result = Quendle::RunApplication(argc, argv.data(), url);
     QCOMPARE(result, exitCode);
     QCOMPARE(trace.CountContaining(QStringLiteral("Could not load font")), kFontFailures);

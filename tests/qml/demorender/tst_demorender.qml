@@ -181,7 +181,7 @@ TestCase {
         tryCompare(child("contentPageOpen"), "active", true, 10000);
         var page = child("contentPage");
         page.destroyContent();
-        verify(_layoutFiles.read("Quendle/Runner/endtoend/console.xml"));
+        verify(_layoutFiles.read("config/console.xml"));
         page.createContent();
         var texts = [];
         tryVerify(function() {

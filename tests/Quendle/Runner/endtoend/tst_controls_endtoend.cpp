@@ -11,6 +11,7 @@
 
 #include "Quendle/Widgets/Control/LevelControlWidgetBase.h"
 #include "Quendle/Widgets/Control/LevelLaw.h"
+#include "tests/support/HexData.h"
 #include "tests/support/QmlWarnings.h"
 #include "tests/support/TestNetwork.h"
 #include "tests/support/quendle/QuendleUnit.h"
@@ -180,7 +181,7 @@ void tst_ControlsEndToEnd::cleanup()
 
 bool tst_ControlsEndToEnd::StartUnit(const sMixer& mixer)
 {
-    return cRunnerEndToEnd::StartUnit(QFINDTESTDATA("controls.xml"), Description(mixer));
+    return cRunnerEndToEnd::StartUnit(TestDataPath(QStringLiteral("config/controls.xml")), Description(mixer));
 }
 
 void tst_ControlsEndToEnd::Run(void (tst_ControlsEndToEnd::*scenario)())

@@ -11,6 +11,7 @@
 
 #include "tests/Quendle/Runner/endtoend/RunnerEndToEnd.h"
 
+#include "tests/support/HexData.h"
 #include "tests/support/QmlWarnings.h"
 #include "tests/support/TestNetwork.h"
 #include "tests/support/quendle/QuendleUnit.h"
@@ -257,7 +258,7 @@ void tst_IndicatorsEndToEnd::cleanup()
 
 bool tst_IndicatorsEndToEnd::StartUnit(const sMixer& mixer)
 {
-    return cRunnerEndToEnd::StartUnit(QFINDTESTDATA("indicators.xml"), Description(mixer));
+    return cRunnerEndToEnd::StartUnit(TestDataPath(QStringLiteral("config/indicators.xml")), Description(mixer));
 }
 
 void tst_IndicatorsEndToEnd::Run(void (tst_IndicatorsEndToEnd::*scenario)())

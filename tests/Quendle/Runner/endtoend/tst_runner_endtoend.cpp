@@ -17,6 +17,7 @@
 #include "Quendle/Runner/RunnerLayout.h"
 #include "Quendle/Widgets/Indicator/RoomsWidget.h"
 #include "tests/Quendle/Widgets/Control/MixerTestLeaves.h"
+#include "tests/support/HexData.h"
 #include "tests/support/QmlWarnings.h"
 #include "tests/support/TestNetwork.h"
 #include "tests/support/quendle/QuendleUnit.h"
@@ -231,7 +232,8 @@ bool tst_RunnerEndToEnd::StartUnit(const QStringList& arguments, int gain, const
 {
     mUnit = std::make_unique<cQuendleUnit>();
     // Every address: discovery reports whichever one the announcement left from.
-    return mUnit->Start(QStringLiteral("0.0.0.0"), config.isEmpty() ? QFINDTESTDATA("console.xml") : config,
+    return mUnit->Start(QStringLiteral("0.0.0.0"),
+        config.isEmpty() ? TestDataPath(QStringLiteral("config/console.xml")) : config,
         QStringList { "--announce", kFindString, "--unit-name", kUnitName } + arguments, Description(gain));
 }
 
