@@ -52,21 +52,22 @@ fi
 
 failed=0
 declare -A running=()   # pid -> name
+# Waits for one running target to end and reports it.
+reap_one() {
+  local rc=0 done_pid
+  wait -n -p done_pid "${!running[@]}" || rc=$?
+  report "${running[$done_pid]}" "$rc"
+  unset "running[$done_pid]"
+}
 for target in "${targets[@]}"; do
   while [ "${#running[@]}" -ge "$jobs" ]; do
-    rc=0
-    wait -n -p done_pid "${!running[@]}" || rc=$?
-    report "${running[$done_pid]}" "$rc"
-    unset "running[$done_pid]"
+    reap_one
   done
   [ "$failed" = 0 ] || break
   fuzz_one "$target" &
   running[$!]="$(basename "$target")"
 done
 while [ "${#running[@]}" -gt 0 ]; do
-  rc=0
-  wait -n -p done_pid "${!running[@]}" || rc=$?
-  report "${running[$done_pid]}" "$rc"
-  unset "running[$done_pid]"
+  reap_one
 done
 [ "$failed" = 0 ]
