@@ -1,7 +1,10 @@
 // Drives the system builder with link commands, unit answers arriving late or never, connection
 // ends, stray replies and aborts in any order. Every link request it sends must join exactly the
 // two objects its command names (each command carries its own parameter numbers), whatever answer
-// of an abandoned search is still travelling.
+// of an abandoned search is still travelling. Connections end as the connection manager ends them:
+// objects are told while the name is still known, then the unit stays unreachable until it comes
+// back. With the runner's behaviour no connection to a lost unit is sought for a command queued
+// before its end.
 
 #include "ZUNet/Core/NetObject.h"
 #include "ZUNet/Core/NetworkInterface.h"
@@ -80,8 +83,13 @@ public:
     std::vector<sIssued> mIssued; // by command id (its parameter offset); kept warm between inputs
     cPendingFinds mPending[6]; // per connection
     cZUNetMessage mReply { 2 };
+    bool mDown[6] = {}; // the unit behind the connection is gone
+    UWORD mEnding = ZUNET_NO_CONNECTION; // told of its end right now
+    // A connection sought to a unit that is down and that no command queued since its end names.
+    bool mSoughtForLostCommand[6] = {};
+    bool mNamedSinceEnd[6] = {};
 
-    UWORD FindConnection(const char* host) override
+    static UWORD ConnectionOf(const char* host)
     {
         if (std::strcmp(host, "UnitA") == 0)
             return 3;
@@ -89,12 +97,56 @@ public:
             return 4;
         return ZUNET_NO_CONNECTION;
     }
-    bool ConnectionExists(const char* host) override { return FindConnection(host) != ZUNET_NO_CONNECTION; }
+    UWORD FindConnection(const char* host) override
+    {
+        const UWORD connectionId = ConnectionOf(host);
+        if (connectionId == ZUNET_NO_CONNECTION)
+            return connectionId;
+        if (mDown[connectionId] || connectionId == mEnding) {
+            // An attempt that fails: the unit is gone.
+            if (!mNamedSinceEnd[connectionId])
+                mSoughtForLostCommand[connectionId] = true;
+            return ZUNET_NO_CONNECTION;
+        }
+        return connectionId;
+    }
+    bool ConnectionExists(const char* host) override
+    {
+        const UWORD connectionId = ConnectionOf(host);
+        return connectionId != ZUNET_NO_CONNECTION && !mDown[connectionId] && connectionId != mEnding;
+    }
     std::string HostNameFromConnectionId(UWORD connectionId) override
     {
-        return connectionId == 3 ? "UnitA" : connectionId == 4 ? "UnitB" : "";
+        // Known while up, and while the objects are told of its end.
+        if (connectionId != 3 && connectionId != 4)
+            return "";
+        if (mDown[connectionId] && connectionId != mEnding)
+            return "";
+        return connectionId == 3 ? "UnitA" : "UnitB";
     }
-    UWORD NumberOfConnections() override { return 2; }
+    UWORD NumberOfConnections() override { return UWORD(!mDown[3]) + UWORD(!mDown[4]); }
+
+    /// In the connection manager's order: out of the table, told while named, then forgotten.
+    void EndConnection(UWORD connectionId)
+    {
+        if (mDown[connectionId])
+            return;
+        mPending[connectionId].Clear(); // lost with the connection
+        mDown[connectionId] = true;
+        mNamedSinceEnd[connectionId] = false;
+        mEnding = connectionId;
+        gRegistryRouter->ConnectionTerminated(connectionId, true);
+        mEnding = ZUNET_NO_CONNECTION;
+    }
+    void NoteCommand(int source, int destination)
+    {
+        for (int path : { source, destination }) {
+            if (std::strncmp(kPaths[path], "UnitA/", 6) == 0)
+                mNamedSinceEnd[3] = true;
+            else if (std::strncmp(kPaths[path], "UnitB/", 6) == 0)
+                mNamedSinceEnd[4] = true;
+        }
+    }
     void SendMessage(const cZUNetMessage& message) override
     {
         if (message.mMethod == M_REG_FIND_OBJECT && message.mConnectionId < 6) {
@@ -223,12 +275,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static sWorld world;
     cHarness& harness = world.mHarness;
-    auto builder = std::make_unique<cSystemBuilder>(
-        "ZUNet System Builder", 0, 40, CONNECTION_TERMINATED_ABORT_COMMANDS, nullptr);
+    if (size == 0)
+        return 0;
+    // The first byte chooses the behaviour: the runner's (abort the lost unit's commands) or
+    // dropping the lost unit's commands at the head.
+    const bool abortCommands = data[0] % 2 == 0;
+    auto builder = std::make_unique<cSystemBuilder>("ZUNet System Builder", 0, 40,
+        abortCommands ? CONNECTION_TERMINATED_ABORT_COMMANDS : CONNECTION_TERMINATED_DROP_UNIT_COMMANDS, nullptr);
     int callbacks = 0;
     bool aborted = false;
     int nextId = 0;
-    std::size_t i = 0;
+    std::size_t i = 1;
     auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
 
     while (i < size) {
@@ -251,6 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (flags & 8)
                 command.mCompletionCallback = [&callbacks](sParameterLinkingCommand*) { ++callbacks; };
             harness.mIssued.push_back(sIssued { source, destination, command.mRemove, bool(flags & 16) });
+            harness.NoteCommand(source, destination);
             ++nextId;
             builder->AddLinkCommandToList(command, flags & 16);
             break;
@@ -265,12 +323,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             harness.Answer(4);
             break;
         case 4:
-        case 5: {
-            const UWORD connectionId = op % 8 == 4 ? 3 : 4;
-            harness.mPending[connectionId].Clear(); // lost with the connection
-            gRegistryRouter->ConnectionTerminated(connectionId, true);
+        case 5:
+            harness.EndConnection(op % 8 == 4 ? 3 : 4);
             break;
-        }
         case 6: {
             // A reply nobody asked for, from a connection no search went over.
             const std::uint8_t shape = next();
@@ -282,13 +337,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             gRegistryRouter->PostLocalMessage(stray);
             break;
         }
-        case 7:
-            if (next() % 4 == 0) {
+        case 7: {
+            const std::uint8_t what = next() % 4;
+            if (what == 0) {
                 builder->AbortAllLinksAndExitbusy();
                 aborted = true;
+            } else if (what == 1) {
+                // The lost units are started again and reached under the same ids.
+                harness.mDown[3] = false;
+                harness.mDown[4] = false;
             }
             break;
         }
+        }
+        // The runner's behaviour leaves nothing of a lost unit queued to seek it again.
+        if (abortCommands && (harness.mSoughtForLostCommand[3] || harness.mSoughtForLostCommand[4]))
+            __builtin_trap();
         if (!aborted && builder->GetRequested() != builder->GetMade() + builder->GetQueued())
             __builtin_trap();
     }
@@ -305,6 +369,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness.mIssued.clear();
     for (auto& pending : harness.mPending)
         pending.Clear();
+    for (int c = 0; c < 6; ++c) {
+        harness.mDown[c] = false;
+        harness.mSoughtForLostCommand[c] = false;
+        harness.mNamedSinceEnd[c] = false;
+    }
     (void)callbacks;
     return 0;
 }

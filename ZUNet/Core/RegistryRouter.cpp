@@ -495,6 +495,12 @@ void cRegistryRouter::FindObject(cZUNetMessage& request)
             reply(M_REPLY_FAIL, 0);
             return;
         }
+        // A search given up while its request waited here (its unit lost, its command dropped) must
+        // not open a connection to that unit again.
+        if (seeker && !seeker->WantsOldestFindRequest()) {
+            reply(M_REPLY_FAIL, 0);
+            return;
+        }
         const std::string unit(path, static_cast<std::size_t>(slash - path));
         const UWORD connectionId = NetworkFindConnection(unit.c_str());
         if (connectionId == ZUNET_NO_CONNECTION) {

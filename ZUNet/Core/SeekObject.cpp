@@ -85,7 +85,7 @@ UWORD cSeekObject::NewSearch(eReplyOrigin origin, UWORD connectionId)
     std::lock_guard<std::mutex> locker(mRepliesMutex);
     const UWORD sequence = mNextSequence++;
     mSearchSequence = sequence;
-    mRepliesDue.push_back(sReplyDue { sequence, origin, REQUEST_QUEUED, connectionId, 0 });
+    mRepliesDue.push_back(sReplyDue { sequence, origin, REQUEST_QUEUED, connectionId, 0, true });
     if (mRepliesDue.size() > kMaxRepliesDue) {
         // Only lost messages (exhausted pools) leave replies due for ever; keep the list bounded.
         ZU_ERR("%s: too many replies due, forgetting the oldest", mName);
@@ -182,7 +182,7 @@ void cSeekObject::FindObject(const char* path)
         // A request of its own: its sequence never is the search's.
         std::lock_guard<std::mutex> locker(mRepliesMutex);
         mRepliesDue.push_back(
-            sReplyDue { mNextSequence++, REPLY_FROM_REGISTRY, REQUEST_QUEUED, ZUNET_NO_CONNECTION, 0 });
+            sReplyDue { mNextSequence++, REPLY_FROM_REGISTRY, REQUEST_QUEUED, ZUNET_NO_CONNECTION, 0, false });
     }
     SendFindRequest(path);
 }
@@ -202,6 +202,16 @@ void cSeekObject::RegistryHandledFindRequest(UWORD forwardedConnectionId)
             return;
         }
     }
+}
+
+bool cSeekObject::WantsOldestFindRequest() const
+{
+    std::lock_guard<std::mutex> locker(mRepliesMutex);
+    for (const sReplyDue& reply : mRepliesDue) {
+        if (reply.mOrigin == REPLY_FROM_REGISTRY && reply.mState == REQUEST_QUEUED)
+            return !reply.mSearch || (reply.mSequence == mSearchSequence && mSeekBusy.load());
+    }
+    return true;
 }
 
 int cSeekObject::RepliesDue() const
@@ -236,7 +246,8 @@ void cSeekObject::PostQueueMarker(UWORD connectionId)
     {
         std::lock_guard<std::mutex> locker(mRepliesMutex);
         const UWORD sequence = mNextSequence++;
-        mRepliesDue.push_back(sReplyDue { sequence, QUEUE_MARKER, REQUEST_QUEUED, ZUNET_NO_CONNECTION, connectionId });
+        mRepliesDue.push_back(
+            sReplyDue { sequence, QUEUE_MARKER, REQUEST_QUEUED, ZUNET_NO_CONNECTION, connectionId, false });
         mEndedConnections.push_back(connectionId);
         marker.SetDataBufferUWORD(ZUNET_NO_HANDLE, 0);
         marker.SetDataBufferUBYTE(static_cast<UBYTE>(sequence), kSelfSequenceOffset);

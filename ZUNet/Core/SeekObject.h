@@ -81,6 +81,10 @@ public:
     /// Called by the local registry on the syscall thread when it took one of our find requests:
     /// 0 when it answered it itself, else the connection it forwarded it over.
     void RegistryHandledFindRequest(UWORD forwardedConnectionId);
+    /// Asked by the local registry before it reaches out through a connection for the oldest of our
+    /// find requests it has not taken yet: false when that request was a search given up since
+    /// (its unit gone, its command dropped), whose answer nobody would read.
+    bool WantsOldestFindRequest() const;
     /// Number of requests whose replies are still due (searches, given-up searches, `FindObject`).
     int RepliesDue() const;
 
@@ -107,6 +111,7 @@ private:
         eRequestState mState;
         UWORD mConnectionId; // self: the connection id of the posted answer; forwarded: the connection
         UWORD mEndedConnectionId; // marker: the connection whose queued replies it ends
+        bool mSearch; // a search's request, wanted only while that search is in progress
     };
     static constexpr std::size_t kMaxRepliesDue = 256;
 

@@ -454,12 +454,10 @@ void cSystemBuilder::DropCommandsThroughConnection(const char* hostName, bool he
     }
     mQueued -= static_cast<UWORD>(droppedCount);
     mMade += static_cast<ULONG>(droppedCount);
-    // Callbacks after the queue is consistent again; one that queues a command appends it.
+    // Discarded as an abort discards: no callback, so no caller queues them again for a unit
+    // that is gone.
     while (sParameterLinkingCommand* command = dropped) {
         dropped = command->mNext;
-        command->mNext = nullptr;
-        if (command->mCompletionCallback)
-            command->mCompletionCallback(command);
         delete command;
     }
     if (headDropped && mState == STATE_IDLE)
@@ -483,7 +481,8 @@ void cSystemBuilder::ConnectionTerminated(UWORD connectionId, bool)
     ForgetRepliesFrom(connectionId);
     switch (behaviour) {
     case CONNECTION_TERMINATED_ABORT_COMMANDS:
-        // Only the commands that go through the ended connection: the other units' links stay queued.
+        // Aborts the ended unit's commands only, not every queued command: a unit still on line
+        // keeps its links, also those of a layout still going on line.
         ClearObjectCache(connectionId);
         DropCommandsThroughConnection(terminated.mHostName, headSearchLost);
         break;

@@ -37,7 +37,8 @@ struct sParameterLinkingCommand {
     bool mSync = false;
     bool mRemove = false;
     bool mBidirect = false;
-    /// Runs only when the builder gives the command up (an object not found, its unit gone); a link
+    /// Runs only when the builder gives the command up (an object not found; its unit gone, when
+    /// the builder drops the lost unit's commands at the head rather than aborting them); a link
     /// that was made is never reported. Runs on the builder's thread with its lock held.
     std::function<void(sParameterLinkingCommand*)> mCompletionCallback;
     sParameterLinkingCommand* mNext = nullptr;
@@ -128,7 +129,7 @@ private:
     /// Gives the head up after a failure: counted as finished, destroyed, next one started.
     void GiveUpHead();
     /// Drops every queued command whose path goes through the ended connection to `hostName`
-    /// (and the head when its search waits on that connection), calling their callbacks.
+    /// (and the head when its search waits on that connection), without their callbacks.
     void DropCommandsThroughConnection(const char* hostName, bool headSearchLost);
     void TraceCommand(const sParameterLinkingCommand& command);
     /// Runs the releases that no queued command comes before any more (all of them with `all`).

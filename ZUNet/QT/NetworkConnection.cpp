@@ -398,8 +398,8 @@ std::string cNetworkConnection::GetHostNameFromConnectionID(UWORD connectionId)
     if (!ValidId(connectionId))
         return std::string();
     std::lock_guard<std::recursive_mutex> locker(mLock);
-    cConnectionThreadControllerBase* controller = mTable[connectionId - 1].mController;
-    return controller ? controller->GetHostName() : std::string();
+    const sEntry& entry = mTable[connectionId - 1];
+    return entry.mController ? entry.mController->GetHostName() : entry.mEndingHostName;
 }
 
 std::string cNetworkConnection::GetHostStringFromConnectionID(UWORD connectionId)
@@ -587,6 +587,7 @@ void cNetworkConnection::DisconnectAtIndex(UWORD Index, bool LostComms, ULONG Ge
                 controller = entry.mController;
                 entry.mController = nullptr;
                 host = controller->GetHostName();
+                entry.mEndingHostName = host;
                 errorReported = controller->WasSocketErrorReported();
                 error = controller->GetSocketError();
             }
@@ -596,8 +597,12 @@ void cNetworkConnection::DisconnectAtIndex(UWORD Index, bool LostComms, ULONG Ge
         disconnect(controller, nullptr, this, nullptr);
         TellLostCommsClosed(connectionId);
         Q_EMIT ConnectionDisconnected(connectionId, host, errorReported, QAbstractSocket::SocketError(error));
+        // Told while the name is still known: the system builder drops what it queued for the
+        // unit by that name. Nothing can send to the connection or find it by name meanwhile.
         if (gRegistryRouter)
             gRegistryRouter->ConnectionTerminated(connectionId, LostComms);
+        std::lock_guard<std::recursive_mutex> locker(mLock);
+        mTable[Index].mEndingHostName.clear();
     }
 
     // Joined with no lock held: BYE may take a moment, and other connections carry on meanwhile.

@@ -108,6 +108,9 @@ private:
         cConnectionThreadControllerBase* mController = nullptr;
         bool mInUse = false;
         ULONG mGeneration = 0;
+        /// The host name of a connection out of the table while the objects are told of its end:
+        /// they match what they queued for it by this name.
+        std::string mEndingHostName;
     };
 
     static bool ValidId(UWORD connectionId) { return connectionId >= 1 && connectionId <= ZUNET_MAX_CONNECTIONS; }

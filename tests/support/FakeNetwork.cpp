@@ -1,5 +1,8 @@
 #include "tests/support/FakeNetwork.h"
 
+#include "ZUNet/Core/PollLocker.h"
+#include "ZUNet/Core/RegistryRouter.h"
+
 #include <QStringList>
 
 namespace
@@ -47,6 +50,8 @@ std::string cFakeNetwork::HostNameFromConnectionId(UWORD connectionId)
         if (it.value() == connectionId)
             return it.key().toStdString();
     }
+    if (connectionId == mEndingConnectionId)
+        return mEndingHost.toStdString();
     return std::string();
 }
 
@@ -78,6 +83,27 @@ void cFakeNetwork::RemoveConnection(const QString& host)
 {
     std::lock_guard<std::mutex> locker(mMutex);
     mConnections.remove(host);
+}
+
+void cFakeNetwork::EndConnection(const QString& host, bool lostComms)
+{
+    cPollLocker poll;
+    UWORD connectionId = ZUNET_NO_CONNECTION;
+    {
+        // Out of the table first, so nothing finds it by name; its name is still given by id.
+        std::lock_guard<std::mutex> locker(mMutex);
+        connectionId = mConnections.value(host, ZUNET_NO_CONNECTION);
+        if (connectionId == ZUNET_NO_CONNECTION)
+            return;
+        mConnections.remove(host);
+        mEndingHost = host;
+        mEndingConnectionId = connectionId;
+    }
+    if (gRegistryRouter)
+        gRegistryRouter->ConnectionTerminated(connectionId, lostComms);
+    std::lock_guard<std::mutex> locker(mMutex);
+    mEndingHost.clear();
+    mEndingConnectionId = ZUNET_NO_CONNECTION;
 }
 
 QVector<cZUNetMessage> cFakeNetwork::Sent() const

@@ -24,6 +24,10 @@ public:
     /// `host` resolves to `connectionId`.
     void AddConnection(const QString& host, UWORD connectionId);
     void RemoveConnection(const QString& host);
+    /// Ends the connection to `host` in the connection manager's order: under the poll lock the
+    /// router tells every object while the name is still known (a lookup by name no longer finds
+    /// it), then the name is forgotten.
+    void EndConnection(const QString& host, bool lostComms);
 
     QVector<cZUNetMessage> Sent() const;
     QVector<cZUNetMessage> SentDatagrams() const;
@@ -33,6 +37,8 @@ public:
 private:
     mutable std::mutex mMutex;
     QMap<QString, UWORD> mConnections;
+    QString mEndingHost; // told of its end right now
+    UWORD mEndingConnectionId = ZUNET_NO_CONNECTION;
     QVector<cZUNetMessage> mSent;
     QVector<cZUNetMessage> mSentDatagrams;
     QStringList mFindRequests;

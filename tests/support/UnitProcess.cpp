@@ -1,7 +1,10 @@
 #include "tests/support/UnitProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
@@ -147,6 +150,38 @@ void cUnitProcess::Signal(int signalNumber)
         ::kill(pid_t(mProcess.processId()), signalNumber);
 }
 
+bool cUnitProcess::Freeze(int timeoutMs)
+{
+    if (!IsRunning())
+        return false;
+    Signal(SIGSTOP);
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(Pid());
+    auto allStopped = [&tasks] {
+        const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (threads.isEmpty())
+            return false;
+        for (const QString& thread : threads) {
+            QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            // "pid (name) S ...": the state follows the name's closing parenthesis.
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')');
+            if (close < 0 || close + 2 >= line.size() || line[close + 2] != 'T')
+                return false;
+        }
+        return true;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (!allStopped()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 bool cUnitProcess::Stop(int timeoutMs)
 {
     if (!IsRunning())
@@ -165,7 +200,8 @@ void cUnitProcess::Kill()
 {
     if (!IsRunning())
         return;
-    Signal(SIGCONT);
+    // SIGKILL ends a stopped process too; a SIGCONT first would let it run on for a moment and
+    // answer what waited for it.
     mProcess.kill();
     mProcess.waitForFinished(5000);
     ReadOutput();

@@ -49,6 +49,9 @@ public:
     bool Command(const QString& line, int timeoutMs = 10000);
     /// Sends a POSIX signal to the process.
     void Signal(int signalNumber);
+    /// SIGSTOP, then waits until every thread of the process has stopped: until one of them takes
+    /// the signal, the others run on and may still answer what reaches them. False on time-out.
+    bool Freeze(int timeoutMs = 10000);
     /// Asks the unit to shut down in order (closes its standard input) and waits for it.
     bool Stop(int timeoutMs = 10000);
     /// SIGKILL, then waits for it to be gone.

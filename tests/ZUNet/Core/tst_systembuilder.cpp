@@ -65,6 +65,9 @@ private Q_SLOTS:
     void connectionEndMatchesTheWholeUnitName();
     void connectionEndAbandonsSearchWithoutStaleAnswer();
     void connectionEndWhileWaitingOnIt();
+    void connectionEndIsToldWhileTheNameIsKnown();
+    void lostUnitWithADozenQueued_data();
+    void lostUnitWithADozenQueued();
     void dropUnitCommandsBehaviour();
     void delegateChoosesTheBehaviour();
     void longGiveUpChains_data();
@@ -383,8 +386,10 @@ void tst_SystemBuilder::connectionEndDropsOnlyItsCommands()
         mBuilder->AddLinkCommandToList(command, false);
     }
     mRouter->Drain(); // the search for UnitA/x went out over connection 3
-    mRouter->Router().ConnectionTerminated(3, true);
-    QCOMPARE(calls, (QStringList { "UnitA/x>d1", "s3>UnitA/z" }));
+    mNetwork->Clear();
+    mNetwork->EndConnection("UnitA", true);
+    // Discarded without callbacks, as an abort discards.
+    QCOMPARE(calls, QStringList());
     QCOMPARE(mBuilder->GetQueueLength(), 2);
     QCOMPARE(QString(mBuilder->GetHead().mSourcePath), QString("UnitB/y"));
     QCOMPARE(mBuilder->GetRequested(), ULONG(4));
@@ -402,7 +407,9 @@ void tst_SystemBuilder::connectionEndDropsOnlyItsCommands()
     QCOMPARE(Header(sent.back()), QString("C4 D50 S%1 M6 L10").arg(mBuilder->GetHandle()));
     QCOMPARE(mBuilder->GetMade(), ULONG(4));
     QVERIFY(!mBuilder->IsBusy());
-    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls.size(), 0);
+    // Nothing was sought through the lost unit again.
+    QCOMPARE(mNetwork->FindRequests(), QStringList { "UnitB" });
 }
 
 void tst_SystemBuilder::connectionEndMatchesTheWholeUnitName()
@@ -420,8 +427,8 @@ void tst_SystemBuilder::connectionEndMatchesTheWholeUnitName()
         command.mCompletionCallback = callback;
         mBuilder->AddLinkCommandToList(command, false);
     }
-    mRouter->Router().ConnectionTerminated(5, true);
-    QCOMPARE(calls, (QStringList { "d>Unit/y", "Unit/v>UnitA/u" }));
+    mNetwork->EndConnection("Unit", true);
+    QCOMPARE(calls, QStringList());
     QCOMPARE(mBuilder->GetQueueLength(), 4);
     QCOMPARE(QString(mBuilder->GetHead().mSourcePath), QString("UnitA/x"));
     QCOMPARE(mBuilder->GetMade(), ULONG(2));
@@ -441,8 +448,8 @@ void tst_SystemBuilder::connectionEndAbandonsSearchWithoutStaleAnswer()
     mBuilder->AddLinkCommandToList(first, false);
     mBuilder->AddLinkCommandToList(Command("s2", "d2"), false);
     mRouter->Drain(1); // the registry has answered "s1"; the answer waits in the queue
-    mRouter->Router().ConnectionTerminated(3, false);
-    QCOMPARE(calls, 1);
+    mNetwork->EndConnection("UnitA", false);
+    QCOMPARE(calls, 0); // discarded without its callback
     mRouter->Drain();
     QCOMPARE(int(s2.GetNumberOfInformListItems(PARAMETER_BASE)), 1);
     QCOMPARE(s2.GetInformList(PARAMETER_BASE)->front().mHandle, d2.GetHandle());
@@ -456,8 +463,7 @@ void tst_SystemBuilder::connectionEndAbandonsSearchWithoutStaleAnswer()
 
 void tst_SystemBuilder::connectionEndWhileWaitingOnIt()
 {
-    // The manager no longer knows the ended connection's name; the search that waited on it is
-    // given up all the same instead of waiting for ever.
+    // The search that waited on the ended connection is given up instead of waiting for ever.
     cValueObject d("d");
     cValueObject s2("s2");
     int calls = 0;
@@ -466,12 +472,85 @@ void tst_SystemBuilder::connectionEndWhileWaitingOnIt()
     mBuilder->AddLinkCommandToList(first, false);
     mBuilder->AddLinkCommandToList(Command("s2", "d"), false);
     mRouter->Drain();
-    mNetwork->RemoveConnection("UnitA");
-    mRouter->Router().ConnectionTerminated(3, true);
-    QCOMPARE(calls, 1);
+    mNetwork->EndConnection("UnitA", true);
+    QCOMPARE(calls, 0);
     mRouter->Drain();
     QCOMPARE(int(s2.GetNumberOfInformListItems(PARAMETER_BASE)), 1);
     QVERIFY(!mBuilder->IsBusy());
+}
+
+void tst_SystemBuilder::connectionEndIsToldWhileTheNameIsKnown()
+{
+    // The fake ends a connection as the connection manager does: the objects are told under the
+    // poll lock while the ended connection's name is given by id but no longer found by name.
+    struct cWatcher : cNetObject {
+        cWatcher()
+            : cNetObject("watcher", 0)
+        {
+        }
+        ~cWatcher() override { Unregister(); }
+        void ConnectionTerminated(UWORD connectionId, bool lostComms) override
+        {
+            mName = NetworkGetHostNameFromConnId(connectionId);
+            mFound = DoesNetworkConnectionExist("UnitA");
+            mLost = lostComms;
+        }
+        std::string mName;
+        bool mFound = true;
+        bool mLost = false;
+    } watcher;
+    mNetwork->EndConnection("UnitA", true);
+    QCOMPARE(watcher.mName, std::string("UnitA"));
+    QVERIFY(!watcher.mFound);
+    QVERIFY(watcher.mLost);
+    QCOMPARE(NetworkGetHostNameFromConnId(3), std::string());
+    QCOMPARE(NetworkGetHostNameFromConnId(4), std::string("UnitB"));
+}
+
+void tst_SystemBuilder::lostUnitWithADozenQueued_data()
+{
+    QTest::addColumn<int>("behaviour");
+    QTest::addColumn<bool>("requestSent");
+    QTest::newRow("abort, search gone out") << int(CONNECTION_TERMINATED_ABORT_COMMANDS) << true;
+    QTest::newRow("abort, request still queued here") << int(CONNECTION_TERMINATED_ABORT_COMMANDS) << false;
+    QTest::newRow("drop at the head, search gone out") << int(CONNECTION_TERMINATED_DROP_UNIT_COMMANDS) << true;
+    QTest::newRow("drop at the head, request still queued here")
+        << int(CONNECTION_TERMINATED_DROP_UNIT_COMMANDS) << false;
+}
+
+void tst_SystemBuilder::lostUnitWithADozenQueued()
+{
+    // A dozen links to UnitA, then one to UnitB: UnitA's end takes all twelve out of the queue at
+    // once (with their callbacks only when dropped at the head), no connection to UnitA is sought
+    // again, not even for a request that had not left this process yet, and UnitB's link is made.
+    QFETCH(int, behaviour);
+    QFETCH(bool, requestSent);
+    MakeBuilder(eConnectionTerminatedBehaviour(behaviour));
+    cValueObject d("d");
+    int calls = 0;
+    for (int i = 1; i <= 12; ++i) {
+        sParameterLinkingCommand command = Command(QByteArray("UnitA/v" + QByteArray::number(i)).constData(), "d");
+        command.mCompletionCallback = [&calls](sParameterLinkingCommand*) { ++calls; };
+        mBuilder->AddLinkCommandToList(command, false);
+    }
+    mBuilder->AddLinkCommandToList(Command("UnitB/y", "d"), false);
+    if (requestSent)
+        mRouter->Drain();
+    QCOMPARE(mNetwork->FindRequests(), requestSent ? QStringList { "UnitA" } : QStringList());
+    mNetwork->Clear();
+    mNetwork->EndConnection("UnitA", true);
+    QCOMPARE(calls, behaviour == CONNECTION_TERMINATED_ABORT_COMMANDS ? 0 : 12);
+    QCOMPARE(mBuilder->GetQueueLength(), 1);
+    QCOMPARE(QString(mBuilder->GetHead().mSourcePath), QString("UnitB/y"));
+    for (int round = 0; round < 3; ++round) {
+        mRouter->Drain();
+        AnswerUnitFinds({ { "y", 0x50 } });
+    }
+    QCOMPARE(mNetwork->FindRequests(), QStringList { "UnitB" });
+    QVERIFY(!mBuilder->IsBusy());
+    QCOMPARE(mBuilder->GetMade(), ULONG(13));
+    QCOMPARE(mBuilder->GetQueued(), UWORD(0));
+    QCOMPARE(Header(mNetwork->Sent().back()), QString("C4 D50 S%1 M6 L10").arg(mBuilder->GetHandle()));
 }
 
 void tst_SystemBuilder::dropUnitCommandsBehaviour()
@@ -488,7 +567,7 @@ void tst_SystemBuilder::dropUnitCommandsBehaviour()
     mRouter->Drain();
     mNetwork->Clear();
     mAnsweredSends = 0;
-    mRouter->Router().ConnectionTerminated(3, true);
+    mNetwork->EndConnection("UnitA", true);
     // The commands at the head naming the lost unit are dropped; the third is sought.
     QCOMPARE(calls, (QStringList { "UnitA/x", "UnitA/y" }));
     QCOMPARE(QString(mBuilder->GetHead().mSourcePath), QString("UnitB/z"));
@@ -517,11 +596,11 @@ void tst_SystemBuilder::delegateChoosesTheBehaviour()
         mBuilder->AddLinkCommandToList(command, false);
     }
     mRouter->Drain();
-    mRouter->Router().ConnectionTerminated(3, true); // any other value: the queue is left alone
+    mNetwork->EndConnection("UnitA", true); // any other value: the queue is left alone
     QCOMPARE(calls, 0);
     QCOMPARE(mBuilder->GetQueueLength(), 2);
-    mRouter->Router().ConnectionTerminated(4, true);
-    QCOMPARE(calls, 2);
+    mNetwork->EndConnection("UnitB", true);
+    QCOMPARE(calls, 0);
     QCOMPARE(mBuilder->GetQueueLength(), 0);
     QVERIFY(!mBuilder->IsBusy());
     QCOMPARE(delegate.asked, (QList<UWORD> { 3, 4 }));
@@ -530,13 +609,15 @@ void tst_SystemBuilder::delegateChoosesTheBehaviour()
 void tst_SystemBuilder::longGiveUpChains_data()
 {
     QTest::addColumn<int>("behaviour");
-    QTest::newRow("drop unit commands") << int(CONNECTION_TERMINATED_DROP_UNIT_COMMANDS);
-    QTest::newRow("drop commands through the connection") << int(CONNECTION_TERMINATED_ABORT_COMMANDS);
+    QTest::addColumn<bool>("calledBack");
+    QTest::newRow("drop unit commands") << int(CONNECTION_TERMINATED_DROP_UNIT_COMMANDS) << true;
+    QTest::newRow("drop commands through the connection") << int(CONNECTION_TERMINATED_ABORT_COMMANDS) << false;
 }
 
 void tst_SystemBuilder::longGiveUpChains()
 {
     QFETCH(int, behaviour);
+    QFETCH(bool, calledBack);
     MakeBuilder(eConnectionTerminatedBehaviour(behaviour));
     constexpr int kCommands = 200000; // a call per dropped command would overflow the stack
     int calls = 0;
@@ -545,8 +626,8 @@ void tst_SystemBuilder::longGiveUpChains()
     for (int i = 0; i < kCommands; ++i)
         mBuilder->AddLinkCommandToList(command, false);
     mRouter->Drain();
-    mRouter->Router().ConnectionTerminated(3, true);
-    QCOMPARE(calls, kCommands);
+    mNetwork->EndConnection("UnitA", true);
+    QCOMPARE(calls, calledBack ? kCommands : 0);
     QCOMPARE(mBuilder->GetQueueLength(), 0);
     QVERIFY(!mBuilder->IsBusy());
     QCOMPARE(mBuilder->GetMade(), ULONG(kCommands));
@@ -659,7 +740,7 @@ void tst_SystemBuilder::releaseAfterEarlierCommands()
     } else {
         mRouter->Drain();
         if (ending == kConnectionEnded)
-            mRouter->Router().ConnectionTerminated(3, true);
+            mNetwork->EndConnection("UnitA", true);
         mRouter->Drain();
         QCOMPARE(int(s3.GetNumberOfInformListItems(PARAMETER_BASE)), 1);
     }

@@ -1,4 +1,5 @@
 // The runner's connection manager against the unit side running as a separate process.
+#include "ZUNet/Core/PollLocker.h"
 #include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/SystemBuilder.h"
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void unitEnds();
     void unitAnswersOneHelloWithOneDatagramLink();
     void linkByUnitPathThroughTheSystemBuilder();
+    void unitLostWithLinksQueued_data();
+    void unitLostWithLinksQueued();
     void unfinishedHandshakesFreeTheirIds_data();
     void unfinishedHandshakesFreeTheirIds();
     void datagramsComeFromTheAddressConnectedTo();
@@ -336,6 +339,91 @@ void tst_EndToEnd::linkByUnitPathThroughTheSystemBuilder()
     SyscallSendMessage(set);
     QVERIFY(DispatchUntil([&] { return runnerValue.Value() == 1234; }));
     QVERIFY(unit.Stop());
+}
+
+void tst_EndToEnd::unitLostWithLinksQueued_data()
+{
+    QTest::addColumn<int>("behaviour");
+    QTest::newRow("abort the lost unit's commands") << int(CONNECTION_TERMINATED_ABORT_COMMANDS);
+    QTest::newRow("drop the lost unit's commands at the head") << int(CONNECTION_TERMINATED_DROP_UNIT_COMMANDS);
+}
+
+void tst_EndToEnd::unitLostWithLinksQueued()
+{
+    // A dozen links to a unit wait behind the search that went out to it; it stops answering and
+    // then dies. Its links leave the queue without a connection sought to it again, a link to
+    // another unit queued behind them is made, and the unit started again links as before.
+    QFETCH(int, behaviour);
+    constexpr int kLinks = 12;
+    mProbe.reset();
+    mStack.reset();
+    mStack = std::make_unique<cNetworkStack>(cNetworkStack::SystemBuilder, eConnectionTerminatedBehaviour(behaviour));
+    mManager = mStack->Connections();
+    mProbe = std::make_unique<cProbeObject>("runner probe");
+    mProbe->mSwallowAll = true;
+
+    const QString secondAddress = QStringLiteral("127.0.0.2");
+    const QStringList arguments { "--listen", kUnitAddress, "--keepalive-ms", QString::number(kKeepAliveMs),
+        "--objects", QString::number(kLinks) };
+    cUnitProcess unit;
+    QVERIFY(unit.Start(arguments));
+    cUnitProcess second;
+    QVERIFY(second.Start({ "--listen", secondAddress, "--keepalive-ms", QString::number(kKeepAliveMs) }));
+
+    std::vector<std::unique_ptr<cValueObject>> runnerValues;
+    for (int i = 0; i <= kLinks; ++i)
+        runnerValues.push_back(std::make_unique<cValueObject>(QByteArray("Lost" + QByteArray::number(i)).constData()));
+    cValueObject secondValue("SecondValue");
+    // On line first, so that the unit's end is a connection's end.
+    QVERIFY(AddSyncLink(kUnitAddress + "/Value1", "Lost0"));
+    QVERIFY(DispatchUntil([&] { return runnerValues[0]->Value() == 100 && !gSystemBuilder->IsBusy(); }));
+
+    QVERIFY(unit.Freeze());
+    int callbacks = 0; // run on this thread, where dispatch runs
+    for (int i = 1; i <= kLinks; ++i) {
+        sParameterLinkingCommand command
+            = sParameterLinkingCommand::Make(QString("%1/Value%2").arg(kUnitAddress).arg(i).toUtf8().constData(),
+                PARAMETER_BASE, QByteArray("Lost" + QByteArray::number(i)).constData(), PARAMETER_BASE, true);
+        command.mCompletionCallback = [&callbacks](sParameterLinkingCommand*) { ++callbacks; };
+        cPollLocker locker;
+        gSystemBuilder->AddLinkCommandToList(command, false);
+    }
+    QVERIFY(AddSyncLink(secondAddress + "/Value2", "SecondValue"));
+    // The first search has gone out to the silent unit; nothing else is on its way.
+    QVERIFY(DispatchUntil([&] { return gRegistryRouter->GetNumberOfMessagesInBuffer() == 0; }));
+    QCOMPARE(gSystemBuilder->GetQueueLength(), kLinks + 1);
+    QVERIFY(gSystemBuilder->IsSeekBusy());
+    QCOMPARE(gSystemBuilder->GetMade(), ULONG(1));
+
+    cTraceCapture trace;
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    unit.Kill();
+    QVERIFY(DispatchUntil([&] { return !gSystemBuilder->IsBusy(); }, 20000));
+    const qint64 toIdleMs = sinceKill.elapsed();
+    qInfo("%s: builder idle %lld ms after the kill", QTest::currentDataTag(), toIdleMs);
+
+    QCOMPARE(gSystemBuilder->GetQueueLength(), 0);
+    QCOMPARE(gSystemBuilder->GetMade(), gSystemBuilder->GetRequested());
+    // Aborted without callbacks; dropped at the head with them.
+    QCOMPARE(callbacks, behaviour == CONNECTION_TERMINATED_ABORT_COMMANDS ? 0 : kLinks);
+    const QStringList lines = trace.Lines();
+    const auto attemptsToLostUnit = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.contains("Outgoing Remote Connection") && line.contains("\"" + kUnitAddress + "\"");
+    });
+    QCOMPARE(int(attemptsToLostUnit), 0);
+    QCOMPARE(trace.CountContaining("Can't find"), 0);
+    QVERIFY(DispatchUntil([&] { return secondValue.Value() == 200; }));
+    for (int i = 1; i <= kLinks; ++i)
+        QCOMPARE(runnerValues[std::size_t(i)]->Value(), UWORD(0));
+    QTRY_COMPARE(mManager->GetConnectionIDFromHostName(kUnitAddress.toStdString()), ZUNET_NO_CONNECTION);
+
+    // Started again, the unit links as it did.
+    QVERIFY(unit.Start(arguments));
+    QVERIFY(AddSyncLink(kUnitAddress + "/Value3", "Lost3"));
+    QVERIFY(DispatchUntil([&] { return runnerValues[3]->Value() == 300 && !gSystemBuilder->IsBusy(); }));
+    QVERIFY(unit.Stop());
+    QVERIFY(second.Stop());
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)

@@ -30,6 +30,18 @@ public:
     {
         return connectionId == 4 ? mHostOfFour : "host " + std::to_string(connectionId);
     }
+    /// A TCP queue has not moved for `mStalledForMs` on the connections in `mStalled`.
+    bool IsTransmitStalled(UWORD connectionId, std::chrono::milliseconds limit) override
+    {
+        std::lock_guard<std::mutex> locker(mMutex);
+        mStallLimits.push_back({ connectionId, limit.count() });
+        return mStalled.contains(connectionId) && mStalledForMs > limit.count();
+    }
+    QList<QPair<UWORD, qint64>> StallLimits()
+    {
+        std::lock_guard<std::mutex> locker(mMutex);
+        return mStallLimits;
+    }
 
     struct sSent {
         UWORD mConnectionId;
@@ -48,11 +60,14 @@ public:
 
     std::string mHostOfFour = "unit four";
     std::function<void(UWORD)> mOnLost;
+    QSet<UWORD> mStalled;
+    qint64 mStalledForMs = 0;
 
 private:
     std::mutex mMutex;
     std::vector<sSent> mSent;
     std::vector<UWORD> mLost;
+    QList<QPair<UWORD, qint64>> mStallLimits;
 };
 
 class cUnprivilegedSender : public cLostCommsSenderWorker
@@ -82,6 +97,8 @@ class tst_LostComms : public QObject
 private Q_SLOTS:
     void ageingWarnsThenDeclaresLost();
     void lostCommsTraceNamesTheConnectionLiterally();
+    void stalledTransmitQueueDeclaresLost_data();
+    void stalledTransmitQueueDeclaresLost();
     void lostCommsNotReportedWhenSwitchedOff();
     void doubleRegistrationKeepsTheFirst();
     void keepAliveForUnwatchedIdChangesNothing();
@@ -139,6 +156,60 @@ void tst_LostComms::lostCommsTraceNamesTheConnectionLiterally()
     }
     QCOMPARE(peer.Lost(), std::vector<UWORD>({ 4 }));
     QCOMPARE(trace.Lines(), QStringList({ "Notification: Communication lost to unit - 10.0.0.4 %d%s - Server Side" }));
+}
+
+void tst_LostComms::stalledTransmitQueueDeclaresLost_data()
+{
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<qint64>("stalledForMs");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("product period, 30 periods and more") << 1000 << qint64(30001) << true;
+    QTest::newRow("product period, exactly 30 periods") << 1000 << qint64(30000) << false;
+    QTest::newRow("product period, 29 periods") << 1000 << qint64(29000) << false;
+    QTest::newRow("test period, 30 periods and more") << 100 << qint64(3001) << true;
+    QTest::newRow("test period, 29 periods") << 100 << qint64(2900) << false;
+}
+
+void tst_LostComms::stalledTransmitQueueDeclaresLost()
+{
+    // A unit whose keep-alives keep coming but which takes nothing from its TCP link is as good
+    // as lost: 30 periods without the queue moving close it at the next ageing.
+    QFETCH(int, periodMs);
+    QFETCH(qint64, stalledForMs);
+    QFETCH(bool, lost);
+    cTraceCapture trace;
+    cRecordingPeer peer;
+    peer.mStalled = { 4 };
+    peer.mStalledForMs = stalledForMs;
+    cLostCommsReceiverWorker receiver(&peer, periodMs);
+    QSignalSpy warnings(&receiver, &cLostCommsReceiverWorker::UnitLowTTLWarning);
+    receiver.NewUDPConnectionSlot(3);
+    receiver.NewUDPConnectionSlot(4);
+    receiver.ReceivedMessageSlot(3);
+    receiver.ReceivedMessageSlot(4); // its keep-alives are on time
+    receiver.AgeTTL();
+    // Each watched connection is asked with the limit of 30 periods.
+    QCOMPARE(peer.StallLimits(), (QList<QPair<UWORD, qint64>> { { 3, 30 * periodMs }, { 4, 30 * periodMs } }));
+    QCOMPARE(int(receiver.GetTimeToLive(3)), 29);
+    if (!lost) {
+        QCOMPARE(int(receiver.GetTimeToLive(4)), 29);
+        QVERIFY(peer.Lost().empty());
+        QCOMPARE(warnings.count(), 0);
+        QCOMPARE(trace.Lines(), QStringList());
+        return;
+    }
+    QCOMPARE(peer.Lost(), std::vector<UWORD>({ 4 }));
+    QCOMPARE(int(receiver.GetTimeToLive(4)), 0);
+    QCOMPARE(Warnings(warnings), QList<tWarning>({ { 4, true } }));
+    QCOMPARE(trace.Lines(), QStringList({ "Notification: Communication lost to unit - unit four" }));
+    // Declared once: a keep-alive for the closed id does not bring it back.
+    receiver.ReceivedMessageSlot(4);
+    for (int i = 0; i < 40; ++i) {
+        receiver.ReceivedMessageSlot(3);
+        receiver.AgeTTL();
+    }
+    QCOMPARE(peer.Lost(), std::vector<UWORD>({ 4 }));
+    QCOMPARE(int(receiver.GetTimeToLive(3)), 29); // the other connection's queue moves: still watched
 }
 
 void tst_LostComms::lostCommsNotReportedWhenSwitchedOff()
