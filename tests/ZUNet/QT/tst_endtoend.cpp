@@ -399,18 +399,19 @@ void tst_EndToEnd::unitLostWithLinksQueued()
     QElapsedTimer sinceKill;
     sinceKill.start();
     unit.Kill();
-    QVERIFY(DispatchUntil([&] { return !gSystemBuilder->IsBusy(); }, 20000));
+    const bool idle = DispatchUntil([&] { return !gSystemBuilder->IsBusy(); }, 20000);
     const qint64 toIdleMs = sinceKill.elapsed();
-    qInfo("%s: builder idle %lld ms after the kill", QTest::currentDataTag(), toIdleMs);
-
-    QCOMPARE(gSystemBuilder->GetQueueLength(), 0);
-    QCOMPARE(gSystemBuilder->GetMade(), gSystemBuilder->GetRequested());
-    // Aborted without callbacks; dropped at the head with them.
-    QCOMPARE(callbacks, behaviour == CONNECTION_TERMINATED_ABORT_COMMANDS ? 0 : kLinks);
     const QStringList lines = trace.Lines();
     const auto attemptsToLostUnit = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
         return line.contains("Outgoing Remote Connection") && line.contains("\"" + kUnitAddress + "\"");
     });
+    qInfo("builder %s %lld ms after the kill, %d callbacks, %d connections sought to the lost unit",
+        idle ? "idle" : "still busy", toIdleMs, callbacks, int(attemptsToLostUnit));
+    QVERIFY(idle);
+    QCOMPARE(gSystemBuilder->GetQueueLength(), 0);
+    QCOMPARE(gSystemBuilder->GetMade(), gSystemBuilder->GetRequested());
+    // Aborted without callbacks; dropped at the head with them.
+    QCOMPARE(callbacks, behaviour == CONNECTION_TERMINATED_ABORT_COMMANDS ? 0 : kLinks);
     QCOMPARE(int(attemptsToLostUnit), 0);
     QCOMPARE(trace.CountContaining("Can't find"), 0);
     QVERIFY(DispatchUntil([&] { return secondValue.Value() == 200; }));
