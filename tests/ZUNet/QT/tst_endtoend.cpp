@@ -377,6 +377,9 @@ void tst_EndToEnd::unitLostWithLinksQueued()
     // On line first, so that the unit's end is a connection's end.
     QVERIFY(AddSyncLink(kUnitAddress + "/Value1", "Lost0"));
     QVERIFY(DispatchUntil([&] { return runnerValues[0]->Value() == 100 && !gSystemBuilder->IsBusy(); }));
+    // The other unit's connection is open too, so that any connection opened later is one to the
+    // lost unit.
+    QCOMPARE(NetworkFindConnection(secondAddress.toLatin1().constData()), UWORD(2));
 
     QVERIFY(unit.Freeze());
     int callbacks = 0; // run on this thread, where dispatch runs
@@ -395,24 +398,27 @@ void tst_EndToEnd::unitLostWithLinksQueued()
     QVERIFY(gSystemBuilder->IsSeekBusy());
     QCOMPARE(gSystemBuilder->GetMade(), ULONG(1));
 
+    cThreadSignalSpy connectionCounts(mManager, &cNetworkConnection::NumberOfConnectionsChanged);
     cTraceCapture trace;
     QElapsedTimer sinceKill;
     sinceKill.start();
     unit.Kill();
     const bool idle = DispatchUntil([&] { return !gSystemBuilder->IsBusy(); }, 20000);
     const qint64 toIdleMs = sinceKill.elapsed();
-    const QStringList lines = trace.Lines();
-    const auto attemptsToLostUnit = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
-        return line.contains("Outgoing Remote Connection") && line.contains("\"" + kUnitAddress + "\"");
-    });
+    QTest::qWait(0); // counts the other threads recorded
+    int attemptsToLostUnit = 0;
+    for (int i = 1; i < connectionCounts.size(); ++i)
+        attemptsToLostUnit += connectionCounts.at(i).at(0).toInt() > connectionCounts.at(i - 1).at(0).toInt() ? 1 : 0;
+    if (!connectionCounts.isEmpty() && connectionCounts.first().at(0).toInt() > 2)
+        ++attemptsToLostUnit;
     qInfo("builder %s %lld ms after the kill, %d callbacks, %d connections sought to the lost unit",
-        idle ? "idle" : "still busy", toIdleMs, callbacks, int(attemptsToLostUnit));
+        idle ? "idle" : "still busy", toIdleMs, callbacks, attemptsToLostUnit);
     QVERIFY(idle);
     QCOMPARE(gSystemBuilder->GetQueueLength(), 0);
     QCOMPARE(gSystemBuilder->GetMade(), gSystemBuilder->GetRequested());
     // Aborted without callbacks; dropped at the head with them.
     QCOMPARE(callbacks, behaviour == CONNECTION_TERMINATED_ABORT_COMMANDS ? 0 : kLinks);
-    QCOMPARE(int(attemptsToLostUnit), 0);
+    QCOMPARE(attemptsToLostUnit, 0);
     QCOMPARE(trace.CountContaining("Can't find"), 0);
     QVERIFY(DispatchUntil([&] { return secondValue.Value() == 200; }));
     for (int i = 1; i <= kLinks; ++i)
