@@ -35,13 +35,6 @@ QString cZUNetButtonWidgetTarvo::Type() const
     return type;
 }
 
-cWidget* cZUNetButtonWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetButtonWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 void cZUNetButtonWidgetTarvo::Init()
 {
     cZUNetButtonWidget::Init();

@@ -88,13 +88,6 @@ QString cZUNetButtonWidgetVespril::Type() const
     return type;
 }
 
-cWidget* cZUNetButtonWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetButtonWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetButtonWidgetVespril::FunctionRows() const
 {
     using R = sFunctionRow;

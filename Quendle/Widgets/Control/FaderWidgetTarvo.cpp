@@ -20,13 +20,6 @@ const cZUNetWidget::tCodeTable cZUNetFaderWidgetTarvo::mFaderLevelTypeIndexToCod
     { QStringLiteral("Send Level"), QStringLiteral("sendlevel") },
 };
 
-cWidget* cZUNetFaderWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetFaderWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetFaderWidgetTarvo::TypeKey()
 {
     static const QString type = QStringLiteral("zunet_fader");

@@ -11,13 +11,6 @@ const cZUNetWidget::tCodeTable cZUNetFaderWidgetVespril::mFaderLevelTypeIndexToC
     { QStringLiteral("XPoint Level"), QStringLiteral("sendlevel") },
 };
 
-cWidget* cZUNetFaderWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetFaderWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetFaderWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_fader");

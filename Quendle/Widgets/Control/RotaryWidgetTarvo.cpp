@@ -11,13 +11,6 @@ const cZUNetWidget::tCodeTable cZUNetRotaryWidgetTarvo::mControlTypeIndexToCodes
 const cZUNetWidget::tCodeTable& cZUNetRotaryWidgetTarvo::mChannelTypeIndexToCodes
     = cZUNetFaderWidgetTarvo::mChannelTypeIndexToCodes;
 
-cWidget* cZUNetRotaryWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetRotaryWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetRotaryWidgetTarvo::TypeKey()
 {
     static const QString type = QStringLiteral("zunet_rotary");

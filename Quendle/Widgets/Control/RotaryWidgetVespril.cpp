@@ -52,13 +52,6 @@ const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCod
     { QStringLiteral("Zone"), QStringLiteral("zone") },
 };
 
-cWidget* cZUNetRotaryWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetRotaryWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetRotaryWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_rotary");

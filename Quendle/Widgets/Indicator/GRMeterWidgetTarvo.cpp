@@ -15,13 +15,6 @@ const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetTarvo::mChannelTypeIndexToCode
     { QStringLiteral("Stereo Matrix"), QStringLiteral("stmtx") },
 };
 
-cWidget* cZUNetGRMeterWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetGRMeterWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetGRMeterWidgetTarvo::TypeKey()
 {
     static const QString type = QStringLiteral("zunet_grmeter");

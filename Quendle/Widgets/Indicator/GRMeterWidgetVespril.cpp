@@ -10,13 +10,6 @@ const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetVespril::mChannelTypeIndexToCo
     { QStringLiteral("Zones"), QStringLiteral("zone") },
 };
 
-cWidget* cZUNetGRMeterWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetGRMeterWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetGRMeterWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_grmeter");

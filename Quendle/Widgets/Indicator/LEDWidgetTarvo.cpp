@@ -32,13 +32,6 @@ QString cZUNetLEDWidgetTarvo::Type() const
     return type;
 }
 
-cWidget* cZUNetLEDWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetLEDWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 std::list<std::string> cZUNetLEDWidgetTarvo::GetAllObjectRequestRegExpsStatic()
 {
     static const std::list<std::string> patterns = RequestPatterns(mLEDFunctionIndexToCodes, mChannelTypeIndexToCodes);

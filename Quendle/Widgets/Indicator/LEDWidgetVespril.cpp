@@ -27,13 +27,6 @@ QString cZUNetLEDWidgetVespril::Type() const
     return type;
 }
 
-cWidget* cZUNetLEDWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetLEDWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 std::list<std::string> cZUNetLEDWidgetVespril::GetAllObjectRequestRegExpsStatic()
 {
     static const std::list<std::string> patterns = RequestPatterns(mLEDFunctionIndexToCodes, mChannelTypeIndexToCodes);

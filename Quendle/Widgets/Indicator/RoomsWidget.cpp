@@ -240,13 +240,6 @@ cZUNetRoomsWidget::~cZUNetRoomsWidget()
     RetireDrivers();
 }
 
-cWidget* cZUNetRoomsWidget::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetRoomsWidget(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 QString cZUNetRoomsWidget::Type() const
 {
     static const QString type = QStringLiteral("vsp_zunet_rooms");

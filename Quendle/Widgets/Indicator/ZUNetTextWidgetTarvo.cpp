@@ -8,13 +8,6 @@ const cZUNetWidget::tCodeTable cZUNetTextWidgetTarvo::mFunctionIndexToCodes {
     { QStringLiteral("Scene Name"), QStringLiteral("scenename") },
 };
 
-cWidget* cZUNetTextWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetTextWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetTextWidgetTarvo::TypeKey()
 {
     static const QString type = QStringLiteral("zunet_text");

@@ -8,13 +8,6 @@ const cZUNetWidget::tCodeTable cZUNetTextWidgetVespril::mFunctionIndexToCodes {
     { QStringLiteral("Preset Name"), QStringLiteral("scenename") },
 };
 
-cWidget* cZUNetTextWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetTextWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetTextWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_text");

@@ -30,13 +30,6 @@ cImageWidget::cImageWidget(int id, QObject* parent, const cConfigBase& configura
     SetPropertyVisibility();
 }
 
-cWidget* cImageWidget::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cImageWidget(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cImageWidget::TypeKey()
 {
     static const QString type = QStringLiteral("image");

@@ -38,13 +38,6 @@ cRectangleWidget::cRectangleWidget(int id, QObject* parent)
     SetPropertyVisibility();
 }
 
-cWidget* cRectangleWidget::CreateWidget(int id, QObject* parent, const cConfigBase&)
-{
-    auto* widget = new cRectangleWidget(id, parent);
-    widget->Init();
-    return widget;
-}
-
 const QString& cRectangleWidget::TypeKey()
 {
     static const QString type = QStringLiteral("rect");

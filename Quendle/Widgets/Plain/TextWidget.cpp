@@ -34,13 +34,6 @@ cTextWidget::cTextWidget(int id, QObject* parent)
     connect(mRadius, &cProperty::valueChanged, this, &cTextWidget::cornerRadiusChanged);
 }
 
-cWidget* cTextWidget::CreateWidget(int id, QObject* parent, const cConfigBase&)
-{
-    auto* widget = new cTextWidget(id, parent);
-    widget->Init();
-    return widget;
-}
-
 const QString& cTextWidget::TypeKey()
 {
     static const QString type = QStringLiteral("text");
