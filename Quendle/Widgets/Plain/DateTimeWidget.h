@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quendle/Widgets/Base/Widget.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 
 #include <QList>
 #include <QPair>

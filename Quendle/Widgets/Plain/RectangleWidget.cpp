@@ -1,7 +1,7 @@
 #include "Quendle/Widgets/Plain/RectangleWidget.h"
 
 #include "Quendle/Properties/Properties.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 
 #include <QColor>
