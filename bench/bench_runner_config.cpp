@@ -1,9 +1,8 @@
 // Reading a runner configuration of 5,000 widgets (the most the runner takes) in 10 layouts (each
 // with two tab containers of four tabs), building every C++ widget through the factory, beside a
 // bare QXmlStreamReader pass over the same bytes that reads every token, attribute and text, in the
-// same run. Six of the ten types are mixer-bound (buttons, faders, meters, rotaries, LEDs, texts):
-// until their classes come, a leaf of the control base with 20 properties and the Unit stands in
-// for each, as the classes will be built on it. Goal: at most 3x the bare pass. The heap held per
+// same run. Six of the ten types are mixer-bound (buttons, faders, meters, rotaries, LEDs, texts),
+// each read by its real class with its drivers. Goal: at most 3x the bare pass. The heap held per
 // widget once read is reported as a counter.
 // Beside it, a leaf of the control base with 21 properties (its 15, the Unit and 5 of the leaf)
 // read from 10,000 elements as the factory reads them, and the reading of every widget's base
@@ -52,21 +51,8 @@ QByteArray WidgetElement(int id, int index)
         + "\" group=\"\" contentSizeMode=\"fill\" positionLock=\"0\" channelNumber=\""
         + QByteArray::number(index % 64 + 1) + "\" text=\"Channel " + QByteArray::number(index) + "\"";
     if (index % kTypeCount >= kPlainTypes)
-        element += " function=\"mute\" channelType=\"op\" textFont=\"lato\" colour=\"#00ff00\"";
+        element += " function=\"mute\" channelType=\"ip\" textFont=\"lato\" colour=\"#00ff00\"";
     return element + "/>\n";
-}
-
-/// The control leaf in place of every mixer-bound type, keeping the type key.
-void StandInMixerLeaves()
-{
-    for (int i = kPlainTypes; i < kTypeCount; ++i) {
-        const QString type = QLatin1String(kTypes[i]);
-        cRunnerWidgetFactory::SetStandIn(type, [type](int id, QObject* parent, const cConfigBase& config) {
-            cWidget* widget = new cTestControlWidget(id, parent, config, type);
-            widget->Init();
-            return widget;
-        });
-    }
 }
 
 const QByteArray& Document()
@@ -107,7 +93,6 @@ cRunnerConfig& Config()
         auto* application = new cRunnerTestApplication;
         auto* config = new cRunnerConfig(nullptr, application, application);
         application->mImages = config;
-        StandInMixerLeaves();
         return config;
     }();
     return *config;

@@ -36,29 +36,21 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
-#include <functional>
+#include <type_traits>
 
 bool cRunnerWidgetFactory::mDemoMode = false;
 
 namespace
 {
 
-using tCreator = cRunnerWidgetFactory::tCreator;
-
-/// A key whose class is not in this build yet: its elements still load as unknown widgets that keep
-/// the key, so the layout reads the same and the view says what is missing.
-tCreator NotBuiltYet(const QString& type)
+/// Every row makes its class this one way: a widget of the plain kit needs no configuration.
+template <class T> cWidget* Make(int id, QObject* parent, const cConfigBase& config)
 {
-    return [type](int id, QObject* parent, const cConfigBase&) {
-        cWidget* widget = new cUnknownWidget(id, parent, type);
-        widget->Init();
-        return widget;
-    };
-}
-
-template <class T> cWidget* WithConfig(int id, QObject* parent, const cConfigBase& config)
-{
-    cWidget* widget = new T(id, parent, config);
+    cWidget* widget;
+    if constexpr (std::is_constructible_v<T, int, QObject*, const cConfigBase&>)
+        widget = new T(id, parent, config);
+    else
+        widget = new T(id, parent);
     widget->Init();
     return widget;
 }
@@ -67,8 +59,7 @@ template <class T> cWidget* WithConfig(int id, QObject* parent, const cConfigBas
 /// change: the helper holds what the last one said.
 template <class T> cWidget* PanelLED(int id, QObject* parent, const cConfigBase& config)
 {
-    auto* widget = new T(id, parent, config);
-    widget->Init();
+    auto* widget = static_cast<T*>(Make<T>(id, parent, config));
     // The helper is asked for each time: it may be made again after the one there was went.
     auto colours = [widget] {
         cPanelLEDControlHelper* helper = cPanelLEDControlHelper::CreateSingleton(false, 0.0);
@@ -87,85 +78,70 @@ template <class T> cWidget* PanelLED(int id, QObject* parent, const cConfigBase&
 struct sTypeRow {
     const char* mType;
     const char* mQmlFile;
-    tCreator::result_type (*mCreate)(int, QObject*, const cConfigBase&); // null: not built yet
+    cWidget* (*mCreate)(int, QObject*, const cConfigBase&);
     /// Kept wherever it lies: a panel LED stands for a light on the unit, not a place on the page.
     bool mOffPage = false;
 };
 
 // Both family variants of a mixer-bound widget share one view.
 const sTypeRow kTypeRows[] = {
-    { "image", "GeneralImage", &cImageWidget::CreateWidget },
-    { "tab_container", "TabContainer", &WithConfig<cTabContainer> },
-    { "text", "TextWidget", &cTextWidget::CreateWidget },
-    { "rect", "RectangleWidget", &cRectangleWidget::CreateWidget },
-    { "datetime", "DateTimeWidget", &cDateTimeWidget::CreateWidget },
-    { "zunet_button", "ZUNetButton", &cZUNetButtonWidgetTarvo::CreateWidget },
-    { "vsp_zunet_button", "ZUNetButton", &cZUNetButtonWidgetVespril::CreateWidget },
-    { "zunet_meter", "ZUNetMeter", &cZUNetMeterWidgetTarvo::CreateWidget },
-    { "vsp_zunet_meter", "ZUNetMeter", &cZUNetMeterWidgetVespril::CreateWidget },
-    { "zunet_fader", "ZUNetFader", &cZUNetFaderWidgetTarvo::CreateWidget },
-    { "vsp_zunet_fader", "ZUNetFader", &cZUNetFaderWidgetVespril::CreateWidget },
-    { "zunet_grmeter", "ZUNetGRMeter", &cZUNetGRMeterWidgetTarvo::CreateWidget },
-    { "vsp_zunet_grmeter", "ZUNetGRMeter", &cZUNetGRMeterWidgetVespril::CreateWidget },
-    { "zunet_chrom_meter", "ZUNetChromaticMeter", &cZUNetChromaticMeterWidgetTarvo::CreateWidget },
-    { "vsp_zunet_chrom_meter", "ZUNetChromaticMeter", &cZUNetChromaticMeterWidgetVespril::CreateWidget },
-    { "zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetTarvo::CreateWidget },
-    { "vsp_zunet_source_sel", "ZUNetSourceSelector", &cZUNetSourceSelectorWidgetVespril::CreateWidget },
-    { "zunet_led", "ZUNetLEDIndicator", &cZUNetLEDWidgetTarvo::CreateWidget },
+    { "image", "GeneralImage", &Make<cImageWidget> },
+    { "tab_container", "TabContainer", &Make<cTabContainer> },
+    { "text", "TextWidget", &Make<cTextWidget> },
+    { "rect", "RectangleWidget", &Make<cRectangleWidget> },
+    { "datetime", "DateTimeWidget", &Make<cDateTimeWidget> },
+    { "zunet_button", "ZUNetButton", &Make<cZUNetButtonWidgetTarvo> },
+    { "vsp_zunet_button", "ZUNetButton", &Make<cZUNetButtonWidgetVespril> },
+    { "zunet_meter", "ZUNetMeter", &Make<cZUNetMeterWidgetTarvo> },
+    { "vsp_zunet_meter", "ZUNetMeter", &Make<cZUNetMeterWidgetVespril> },
+    { "zunet_fader", "ZUNetFader", &Make<cZUNetFaderWidgetTarvo> },
+    { "vsp_zunet_fader", "ZUNetFader", &Make<cZUNetFaderWidgetVespril> },
+    { "zunet_grmeter", "ZUNetGRMeter", &Make<cZUNetGRMeterWidgetTarvo> },
+    { "vsp_zunet_grmeter", "ZUNetGRMeter", &Make<cZUNetGRMeterWidgetVespril> },
+    { "zunet_chrom_meter", "ZUNetChromaticMeter", &Make<cZUNetChromaticMeterWidgetTarvo> },
+    { "vsp_zunet_chrom_meter", "ZUNetChromaticMeter", &Make<cZUNetChromaticMeterWidgetVespril> },
+    { "zunet_source_sel", "ZUNetSourceSelector", &Make<cZUNetSourceSelectorWidgetTarvo> },
+    { "vsp_zunet_source_sel", "ZUNetSourceSelector", &Make<cZUNetSourceSelectorWidgetVespril> },
+    { "zunet_led", "ZUNetLEDIndicator", &Make<cZUNetLEDWidgetTarvo> },
     { "zunet_panel_led", "ZUNetPanelLEDControl", &PanelLED<cZUNetPanelLEDWidgetTarvo>, true },
     { "vsp_zunet_panel_led", "ZUNetPanelLEDControl", &PanelLED<cZUNetPanelLEDWidgetVespril>, true },
-    { "vsp_zunet_led", "ZUNetLEDIndicator", &cZUNetLEDWidgetVespril::CreateWidget },
-    { "zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetTarvo::CreateWidget },
-    { "vsp_zunet_rotary", "ZUNetRotary", &cZUNetRotaryWidgetVespril::CreateWidget },
-    { "zunet_text", "ZUNetTextWidget", &cZUNetTextWidgetTarvo::CreateWidget },
-    { "vsp_zunet_text", "ZUNetTextWidget", &cZUNetTextWidgetVespril::CreateWidget },
-    { "vsp_zunet_rooms", "ZUNetRooms", &cZUNetRoomsWidget::CreateWidget },
+    { "vsp_zunet_led", "ZUNetLEDIndicator", &Make<cZUNetLEDWidgetVespril> },
+    { "zunet_rotary", "ZUNetRotary", &Make<cZUNetRotaryWidgetTarvo> },
+    { "vsp_zunet_rotary", "ZUNetRotary", &Make<cZUNetRotaryWidgetVespril> },
+    { "zunet_text", "ZUNetTextWidget", &Make<cZUNetTextWidgetTarvo> },
+    { "vsp_zunet_text", "ZUNetTextWidget", &Make<cZUNetTextWidgetVespril> },
+    { "vsp_zunet_rooms", "ZUNetRooms", &Make<cZUNetRoomsWidget> },
 };
 constexpr int kTypeCount = int(sizeof(kTypeRows) / sizeof(kTypeRows[0]));
-static_assert(kTypeCount == 26, "one row per widget class");
 
 QString QmlPath(const char* file)
 {
     return QStringLiteral("../Widgets/") + QLatin1String(file) + QStringLiteral(".qml");
 }
 
-QHash<QString, tCreator> BuildCreators()
+/// The row of each type key; built once, on first use (a function-local static is initialised
+/// thread-safely).
+const QHash<QString, const sTypeRow*>& RowsByType()
 {
-    QHash<QString, tCreator> creators;
-    creators.reserve(kTypeCount);
-    for (const sTypeRow& row : kTypeRows) {
-        const QString type = QLatin1String(row.mType);
-        creators.insert(type, row.mCreate ? tCreator(row.mCreate) : NotBuiltYet(type));
-    }
-    return creators;
-}
-
-/// Built once, on first use; a function-local static is initialised thread-safely.
-QHash<QString, tCreator>& Creators()
-{
-    static QHash<QString, tCreator> creators = BuildCreators();
-    return creators;
+    static const QHash<QString, const sTypeRow*> rows = [] {
+        QHash<QString, const sTypeRow*> byType;
+        byType.reserve(kTypeCount);
+        for (const sTypeRow& row : kTypeRows)
+            byType.insert(QLatin1String(row.mType), &row);
+        return byType;
+    }();
+    return rows;
 }
 
 } // namespace
 
 cWidget* cRunnerWidgetFactory::CreateWidget(const QString& type, int id, const cConfigBase& config, QObject* parent)
 {
-    const QHash<QString, tCreator>& creators = Creators();
-    const auto creator = creators.constFind(type);
-    if (creator != creators.constEnd())
-        return (*creator)(id, parent, config);
+    if (const sTypeRow* row = RowsByType().value(type))
+        return row->mCreate(id, parent, config);
     cWidget* widget = new cUnknownWidget(id, parent, type);
     widget->Init();
     return widget;
-}
-
-void cRunnerWidgetFactory::SetStandIn(const QString& type, const tCreator& create)
-{
-    for (const sTypeRow& row : kTypeRows) {
-        if (type == QLatin1String(row.mType) && row.mCreate == nullptr)
-            Creators().insert(type, create);
-    }
 }
 
 cWidget* cRunnerWidgetFactory::CreateFromXml(
@@ -246,30 +222,13 @@ const QMap<QString, QString>& cRunnerWidgetFactory::QmlFilesByType()
 
 QString cRunnerWidgetFactory::QmlUrlForType(const QString& type)
 {
-    // A key whose class is still to come makes the unknown widget; its view must match, since the
-    // key's own view is not in the resources yet.
-    static const QSet<QString> notBuilt = [] {
-        QSet<QString> types;
-        for (const sTypeRow& row : kTypeRows)
-            if (row.mCreate == nullptr)
-                types.insert(QLatin1String(row.mType));
-        return types;
-    }();
-    if (notBuilt.contains(type))
-        return UnknownWidgetQmlUrl();
     return QmlFilesByType().value(type, UnknownWidgetQmlUrl());
 }
 
 bool cRunnerWidgetFactory::MayLieOffPage(const QString& type)
 {
-    static const QSet<QString> offPage = [] {
-        QSet<QString> types;
-        for (const sTypeRow& row : kTypeRows)
-            if (row.mOffPage)
-                types.insert(QLatin1String(row.mType));
-        return types;
-    }();
-    return offPage.contains(type);
+    const sTypeRow* row = RowsByType().value(type);
+    return row != nullptr && row->mOffPage;
 }
 
 QString cRunnerWidgetFactory::TooManyWidgets()

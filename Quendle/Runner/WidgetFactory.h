@@ -6,8 +6,6 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
-
 class QObject;
 class QXmlStreamReader;
 class cConfigBase;
@@ -36,17 +34,9 @@ public:
     /// no class has. Never null.
     static cWidget* CreateWidget(const QString& type, int id, const cConfigBase& config, QObject* parent);
 
-    /// Makes a new, initialised widget.
-    using tCreator = std::function<cWidget*(int id, QObject* parent, const cConfigBase& config)>;
-    /// Builds the widgets of `type` with `create` while the type has no class of its own yet (a type
-    /// with a class keeps it): benchmarks read whole configurations with the widget kit's leaves in
-    /// place of unknown widgets. GUI thread, before reading.
-    static void SetStandIn(const QString& type, const tCreator& create);
-
     /// The view of each type key, relative to the content page ("../Widgets/<file>.qml").
     static const QMap<QString, QString>& QmlFilesByType();
-    /// The view for `type`; the unknown widget's view for a key the map lacks or whose class is not
-    /// built yet.
+    /// The view for `type`; the unknown widget's view for a key the map lacks.
     static QString QmlUrlForType(const QString& type);
     static QString UnknownWidgetQmlUrl();
     /// Whether a widget of `type` is kept wherever it lies (the panel LEDs); any other is refused

@@ -91,16 +91,16 @@ Item {
             border.color: comboBoxItem.useSourceColour && comboBoxItem.currentSource
                           ? comboBoxItem.currentSource.sourceColour : comboBoxItem.borderColour
 
-            Text {
+            Caption {
                 objectName: "currentSourceName"
                 anchors.centerIn: parent
                 width: parent.width * 0.9
                 height: parent.height * 0.9
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                fontSizeMode: Text.Fit
-                font.family: comboBoxItem.fontFamily
-                font.pixelSize: Math.max(1, Math.min(width, height) * 0.4)
+                fitted: true
+                fontFamily: comboBoxItem.fontFamily
+                pixelSize: Math.min(width, height) * 0.4
                 color: comboBoxItem.textColour
                 text: comboBoxItem.currentSource ? comboBoxItem.currentSource.sourceName : ""
             }
@@ -125,12 +125,13 @@ Item {
                     sourceSize: Qt.size(100, 100)
                 }
             }
-            contentItem: Text {
+            contentItem: Caption {
+                objectName: "sourceName"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                fontSizeMode: Text.Fit
-                font.family: comboBoxItem.fontFamily
-                font.pixelSize: Math.max(1, Math.min(width, height) * 0.4)
+                fitted: true
+                fontFamily: comboBoxItem.fontFamily
+                pixelSize: Math.min(width, height) * 0.4
                 color: comboBoxItem.textColour
                 text: model.qtObject ? model.qtObject.sourceName : ""
             }

@@ -80,15 +80,16 @@ Item {
             width: itemListView.width
             height: itemListView.height
 
-            Text {
+            Caption {
+                objectName: "sourceName"
                 anchors.centerIn: parent
                 width: parent.width * 0.9
                 height: parent.height * 0.9
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                fontSizeMode: Text.Fit
-                font.family: swipeBox.fontFamily
-                font.pixelSize: Math.max(1, Math.min(width, height) * 0.4)
+                fitted: true
+                fontFamily: swipeBox.fontFamily
+                pixelSize: Math.min(width, height) * 0.4
                 color: swipeBox.textColour
                 text: model.qtObject ? model.qtObject.sourceName : ""
             }
@@ -153,17 +154,18 @@ Item {
             height: parent.height * 0.5
             color: swipeBox.okButtonStyle === 1 ? "lightgrey" : "transparent"
         }
-        Text {
+        Caption {
+            objectName: "confirmationText"
             anchors.centerIn: parent
             width: parent.width * 0.9
             height: parent.height * 0.9
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            fontSizeMode: Text.Fit
+            fitted: true
             visible: swipeBox.okButtonStyle !== 2
             opacity: okButton.canConfirm ? 1 : 0.5
-            font.family: swipeBox.fontFamily
-            font.pixelSize: Math.max(1, Math.min(width, height) * 0.3)
+            fontFamily: swipeBox.fontFamily
+            pixelSize: Math.min(width, height) * 0.3
             color: swipeBox.textColour
             text: swipeBox.confirmationText
         }

@@ -77,7 +77,7 @@ WidgetBase {
         visible: button.down
     }
 
-    Text {
+    Caption {
         objectName: "caption"
         readonly property real margin: 0.05 * Math.min(button.contentWidth, button.contentHeight)
         x: button.contentX + margin
@@ -86,13 +86,10 @@ WidgetBase {
         height: Math.max(0, button.contentHeight - 2 * margin)
         visible: button.text !== ""
         text: visible ? button.text : ""
-        // A configuration's text is shown as written, never as rich text.
-        textFormat: Text.PlainText
         color: button.textColour
-        font.family: button.fontFamily
-        font.pixelSize: TextFit.pixelSize(text, button.fontFamily,
-                                          Math.max(1, 0.3 * Math.min(button.contentWidth, button.contentHeight)),
-                                          width, height, wrapMode)
+        fontFamily: button.fontFamily
+        pixelSize: 0.3 * Math.min(button.contentWidth, button.contentHeight)
+        fitted: true
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

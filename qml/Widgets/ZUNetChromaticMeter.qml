@@ -52,7 +52,7 @@ WidgetBase {
         colour: zuNetChromaticMeter.meterColor
     }
 
-    Text {
+    Caption {
         readonly property real margin: 0.05 * zuNetChromaticMeter.shorterSide
 
         objectName: "label"
@@ -64,9 +64,8 @@ WidgetBase {
         color: zuNetChromaticMeter.textColour
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        font.family: zuNetChromaticMeter.fontFamily
-        font.pixelSize: Math.max(1, 0.3 * zuNetChromaticMeter.shorterSide)
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 1
+        fontFamily: zuNetChromaticMeter.fontFamily
+        pixelSize: 0.3 * zuNetChromaticMeter.shorterSide
+        fitted: true
     }
 }

@@ -157,7 +157,7 @@ WidgetBase {
         }
     }
 
-    Text {
+    Caption {
         objectName: "caption"
         x: fader.contentX
         y: fader.contentY + fader.contentHeight + (fader.horizontal ? 0.0225 * fader.width : 0)
@@ -166,7 +166,7 @@ WidgetBase {
         text: fader.caption
         visible: text !== ""
         color: fader.textColour
-        font.family: fader.fontFamily
-        font.pixelSize: Math.max(1, 0.7 * fader.breadth)
+        fontFamily: fader.fontFamily
+        pixelSize: 0.7 * fader.breadth
     }
 }

@@ -122,14 +122,14 @@ WidgetBase {
         }
     }
 
-    Text {
+    Caption {
         objectName: "caption"
         x: grMeter.contentX + (grMeter.contentWidth - width) / 2
         y: grMeter.contentY + grMeter.contentHeight + (grMeter.horizontal ? 0.03 * grMeter.width : 0)
         text: grMeter.caption
         visible: text !== ""
         color: grMeter.textColour
-        font.family: grMeter.fontFamily
-        font.pixelSize: Math.max(1, 0.7 * (grMeter.horizontal ? grMeter.contentHeight : grMeter.contentWidth))
+        fontFamily: grMeter.fontFamily
+        pixelSize: 0.7 * (grMeter.horizontal ? grMeter.contentHeight : grMeter.contentWidth)
     }
 }

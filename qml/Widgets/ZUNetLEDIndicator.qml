@@ -71,18 +71,16 @@ WidgetBase {
         function onOnImageChanged() { onImage.reload(); }
     }
 
-    Text {
+    Caption {
         objectName: "caption"
         x: led.contentX
         y: led.contentY + led.contentHeight
         width: led.contentWidth
         visible: led.text !== ""
         text: visible ? led.text : ""
-        // A configuration's text is shown as written, never as rich text.
-        textFormat: Text.PlainText
         color: led.textColour
-        font.family: led.fontFamily
-        font.pixelSize: Math.max(1, 0.3 * Math.min(led.contentWidth, led.contentHeight))
+        fontFamily: led.fontFamily
+        pixelSize: 0.3 * Math.min(led.contentWidth, led.contentHeight)
         horizontalAlignment: Text.AlignHCenter
     }
 }

@@ -183,13 +183,13 @@ WidgetBase {
         }
     }
 
-    Text {
+    Caption {
         objectName: "label"
         x: zuNetMeter.contentX + (zuNetMeter.contentWidth - width) / 2
         y: zuNetMeter.contentY + zuNetMeter.contentHeight + (zuNetMeter.horizontal ? 0.02 * zuNetMeter.contentWidth : 0)
         text: zuNetMeter.caption
         color: zuNetMeter.textColour
-        font.family: zuNetMeter.fontFamily
-        font.pixelSize: Math.max(1, 0.7 * (zuNetMeter.horizontal ? zuNetMeter.contentHeight : zuNetMeter.contentWidth))
+        fontFamily: zuNetMeter.fontFamily
+        pixelSize: 0.7 * (zuNetMeter.horizontal ? zuNetMeter.contentHeight : zuNetMeter.contentWidth)
     }
 }

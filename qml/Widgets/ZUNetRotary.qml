@@ -107,7 +107,7 @@ WidgetBase {
         }
     }
 
-    Text {
+    Caption {
         objectName: "caption"
         x: rotary.contentX
         y: rotary.contentY + rotary.contentHeight
@@ -116,7 +116,7 @@ WidgetBase {
         text: rotary.caption
         visible: text !== ""
         color: rotary.textColour
-        font.family: rotary.fontFamily
-        font.pixelSize: Math.max(1, 0.2 * rotary.width)
+        fontFamily: rotary.fontFamily
+        pixelSize: 0.2 * rotary.width
     }
 }

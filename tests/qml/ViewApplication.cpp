@@ -9,11 +9,14 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlNetworkAccessManagerFactory>
 #include <QtQml>
 
+#include <atomic>
 #include <memory>
 
 namespace
@@ -63,6 +66,29 @@ Q_SIGNALS:
 
 private:
     QVariantList mLockCalls;
+};
+
+/// Requests counted across the engine's threads (images load on a thread of their own).
+std::atomic<int> gFetches { 0 };
+
+/// Counts every request the views make; it goes nowhere, the test's namespace has no network.
+class cCountingAccessManager : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        ++gFetches;
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+class cCountingAccessFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    QNetworkAccessManager* create(QObject* parent) override { return new cCountingAccessManager(parent); }
 };
 
 } // namespace
@@ -128,6 +154,11 @@ QStringList cViewApplication::builtTypes() const
             types.append(row.key());
     }
     return types;
+}
+
+int cViewApplication::fetches() const
+{
+    return gFetches;
 }
 
 QString cViewApplication::getQmlUrlForType(const QString& type) const
@@ -205,7 +236,13 @@ void RegisterViewTestTypes(QQmlEngine* engine)
     Quendle::RegisterWidgetsQmlTypes();
     // One per engine, deleted after it: the engine's image provider and context refer to it.
     auto* application = new cViewApplication;
-    QObject::connect(engine, &QObject::destroyed, [application] { delete application; });
+    // The engine does not own its factory.
+    auto* access = new cCountingAccessFactory;
+    engine->setNetworkAccessManagerFactory(access);
+    QObject::connect(engine, &QObject::destroyed, [application, access] {
+        delete application;
+        delete access;
+    });
     engine->rootContext()->setContextProperty(QStringLiteral("_application"), application);
     engine->addImageProvider(QStringLiteral("imageProvider"), new cImageProvider(application->Interface()));
     qmlRegisterSingletonType<cFakeMainActivity>("MainActivitySingleton", 1, 0, "MainActivity",

@@ -89,6 +89,7 @@ class cViewApplication : public QObject
     Q_PROPERTY(QStringList fontCodes READ fontCodes CONSTANT)
     Q_PROPERTY(QVariantMap qmlUrls MEMBER mQmlUrls NOTIFY qmlUrlsChanged)
     Q_PROPERTY(QStringList builtTypes READ builtTypes CONSTANT)
+    Q_PROPERTY(int fetches READ fetches)
 
 public:
     cViewApplication();
@@ -99,6 +100,8 @@ public:
     /// The type keys of the factory's table whose widget class is built.
     QStringList builtTypes() const;
     const cApplicationInterface& Interface() const { return mApplication; }
+    /// How many network requests the engine's views have made (an image a rich text names, say).
+    int fetches() const;
 
     Q_INVOKABLE QString getQmlUrlForType(const QString& type) const;
     /// The view of a type as the content page reaches it: the factory's path taken from the page.

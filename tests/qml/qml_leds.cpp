@@ -3,7 +3,7 @@
 // and the level of the fader it watches; it also expects the lines the views log.
 
 #include "Quendle/Drivers/ValueDrivers.h"
-#include "Quendle/Widgets/Control/ControlWidgetBase.h"
+#include "Quendle/Widgets/Base/ControlWidgetBase.h"
 #include "tests/qml/ViewApplication.h"
 #include "tests/support/Connections.h"
 #include "tests/support/QuickTestMain.h"

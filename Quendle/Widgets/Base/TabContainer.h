@@ -3,7 +3,7 @@
 #include "Quendle/AppCommon/QQmlObjectListModel.h"
 #include "Quendle/Widgets/Base/Container.h"
 #include "Quendle/Widgets/Base/Tab.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 
 #include <QHash>
 #include <QList>

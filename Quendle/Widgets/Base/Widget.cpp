@@ -4,7 +4,7 @@
 #include "Quendle/Properties/PropertyGroup.h"
 #include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/WidgetBatch.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 #include "ZUNet/Core/Trace.h"
 

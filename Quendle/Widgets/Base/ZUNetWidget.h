@@ -4,7 +4,7 @@
 #include "Quendle/Properties/Properties.h"
 #include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/Widget.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 
 #include <QList>
 #include <QPair>

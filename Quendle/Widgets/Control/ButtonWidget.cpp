@@ -1,5 +1,7 @@
 #include "Quendle/Widgets/Control/ButtonWidget.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/Drivers/CustomIPNetObject.h"
 #include "Quendle/Drivers/ValueDrivers.h"
@@ -84,10 +86,7 @@ cProperty* cLazyMessage::MakeObject(cWidget& owner, const QString& label)
 
 // ---- the button
 
-const cZUNetWidget::tCodeTable cZUNetButtonWidget::mOnOffIndexToCodes {
-    { QStringLiteral("On"), QStringLiteral("on") },
-    { QStringLiteral("Off"), QStringLiteral("off") },
-};
+const cZUNetWidget::tCodeTable cZUNetButtonWidget::mOnOffIndexToCodes = Families::OnOff();
 
 cZUNetButtonWidget::cZUNetButtonWidget(int id, QObject* parent, const cConfigBase& configuration)
     : cZUNetControlWidgetBase(id, parent, configuration)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quendle/Properties/CustomIPProperty.h"
-#include "Quendle/Widgets/Control/ControlWidgetBase.h"
+#include "Quendle/Widgets/Base/ControlWidgetBase.h"
 
 #include <QString>
 

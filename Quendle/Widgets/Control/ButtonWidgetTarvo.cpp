@@ -1,28 +1,14 @@
 #include "Quendle/Widgets/Control/ButtonWidgetTarvo.h"
 
-#include "Quendle/Widgets/Control/FaderWidgetTarvo.h"
+#include "Quendle/Widgets/Families/Families.h"
 
-const cZUNetWidget::tCodeTable cZUNetButtonWidgetTarvo::mButtonFunctionIndexToCodes {
-    { QStringLiteral("Mute"), QStringLiteral("mute") },
-    { QStringLiteral("PAFL"), QStringLiteral("pafl") },
-    { QStringLiteral("PAFL Clear"), QStringLiteral("paflclear") },
-    { QStringLiteral("Scene Recall"), QStringLiteral("scenerecall") },
-    { QStringLiteral("Talkback Assign"), QStringLiteral("talkbackassign") },
-    { QStringLiteral("Mute Group"), QStringLiteral("mutegrp") },
-    { QStringLiteral("Level Up"), QStringLiteral("levelup") },
-    { QStringLiteral("Level Down"), QStringLiteral("leveldown") },
-    { QStringLiteral("Send Level Up"), QStringLiteral("sendlevelup") },
-    { QStringLiteral("Send Level Down"), QStringLiteral("sendleveldown") },
-    { QStringLiteral("AMM Channel Active"), QStringLiteral("ammchactive") },
-    { QStringLiteral("AMM In-Out"), QStringLiteral("amminout") },
-    { QStringLiteral("Tap Tempo"), QStringLiteral("taptempo") },
-    { QStringLiteral("Custom MIDI"), QStringLiteral("custmidi") },
-    { QStringLiteral("Send Assign"), QStringLiteral("sendonoff") },
-};
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetTarvo::mButtonFunctionIndexToCodes
+    = Families::Pick(Families::Large::Functions(),
+        { "mute", "pafl", "paflclear", "scenerecall", "talkbackassign", "mutegrp", "levelup", "leveldown",
+            "sendlevelup", "sendleveldown", "ammchactive", "amminout", "taptempo", "custmidi", "sendonoff" });
 
-// A reference: bound before any initialiser runs, whichever file's tables are built first.
 const cZUNetWidget::tCodeTable& cZUNetButtonWidgetTarvo::mChannelTypeIndexToCodes
-    = cZUNetFaderWidgetTarvo::mChannelTypeIndexToCodes;
+    = Families::Large::ControlChannelTypes();
 
 cZUNetButtonWidgetTarvo::cZUNetButtonWidgetTarvo(int id, QObject* parent, const cConfigBase& configuration)
     : cZUNetButtonWidget(id, parent, configuration)
@@ -33,13 +19,6 @@ QString cZUNetButtonWidgetTarvo::Type() const
 {
     static const QString type = QStringLiteral("zunet_button");
     return type;
-}
-
-cWidget* cZUNetButtonWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetButtonWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
 }
 
 void cZUNetButtonWidgetTarvo::Init()

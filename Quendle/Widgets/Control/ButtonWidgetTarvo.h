@@ -23,6 +23,4 @@ public:
 
     /// One pattern per request key a button of this family can make, by function in table order.
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();
-
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
 };

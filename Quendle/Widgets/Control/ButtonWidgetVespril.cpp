@@ -1,5 +1,7 @@
 #include "Quendle/Widgets/Control/ButtonWidgetVespril.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/Drivers/PlaybackNetObject.h"
 #include "Quendle/Drivers/ValueDrivers.h"
@@ -29,44 +31,22 @@ bool Is(const QString& function, const char* code)
 
 } // namespace
 
-const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mButtonFunctionIndexToCodes {
-    { QStringLiteral("Mute"), QStringLiteral("mute") },
-    { QStringLiteral("XPoint Mute"), QStringLiteral("xpmute") },
-    { QStringLiteral("Preset Recall"), QStringLiteral("scenerecall") },
-    { QStringLiteral("Level Up"), QStringLiteral("levelup") },
-    { QStringLiteral("Level Down"), QStringLiteral("leveldown") },
-    { QStringLiteral("XPoint Level Up"), QStringLiteral("sendlevelup") },
-    { QStringLiteral("XPoint Level Down"), QStringLiteral("sendleveldown") },
-    { QStringLiteral("AMM Channel Active"), QStringLiteral("ammchactive") },
-    { QStringLiteral("AMM In-Out"), QStringLiteral("amminout") },
-    { QStringLiteral("Custom MIDI"), QStringLiteral("custmidi") },
-    { QStringLiteral("Custom IP"), QStringLiteral("custip") },
-    { QStringLiteral("Paging"), QStringLiteral("paging") },
-    { QStringLiteral("Playback"), QStringLiteral("playback") },
-    { QStringLiteral("Room Divider"), QStringLiteral("roomdivider") },
-};
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mButtonFunctionIndexToCodes
+    = Families::Pick(Families::Second::Functions(),
+        { "mute", "xpmute", "scenerecall", "levelup", "leveldown", "sendlevelup", "sendleveldown", "ammchactive",
+            "amminout", "custmidi", "custip", "paging", "playback", "roomdivider" });
 
-const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesIncludingRoom {
-    { QStringLiteral("Control Group"), QStringLiteral("controlgrp") },
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-    { QStringLiteral("Room"), QStringLiteral("room") },
-};
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesIncludingRoom
+    = Families::Second::ChannelTypes();
 
-const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesMute {
-    { QStringLiteral("Control Group"), QStringLiteral("controlgrp") },
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-};
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesMute
+    = Families::Second::ControlChannelTypes();
 
-const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesXPointsSource {
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-};
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesXPointsSource
+    = Families::Second::CrossPointSources();
 
-const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesXPointsDest {
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-};
+const cZUNetWidget::tCodeTable cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesXPointsDest
+    = Families::Second::CrossPointDestinations();
 
 const QStringList cZUNetButtonWidgetVespril::mPlaybackChannelCodes { QStringLiteral("left"), QStringLiteral("right"),
     QStringLiteral("stereo") };
@@ -86,13 +66,6 @@ QString cZUNetButtonWidgetVespril::Type() const
 {
     static const QString type = QStringLiteral("vsp_zunet_button");
     return type;
-}
-
-cWidget* cZUNetButtonWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetButtonWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
 }
 
 const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetButtonWidgetVespril::FunctionRows() const

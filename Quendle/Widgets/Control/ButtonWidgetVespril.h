@@ -61,8 +61,6 @@ public:
     const QList<cZUNetBooleanSwitchDriver*>& PagingZoneDrivers() const { return mPagingZoneDrivers; }
     cQuendlePlaybackNetObject* PlaybackObject() const { return mPlaybackNetObject; }
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
-
 Q_SIGNALS:
     void altImageChanged();
 

@@ -1,10 +1,12 @@
 #include "Quendle/Widgets/Control/FaderWidget.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Properties/Properties.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/Control/LevelLaw.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -35,10 +37,7 @@ void cFaderScaleObject::setLabel(const QString& label)
     Q_EMIT labelChanged();
 }
 
-const cZUNetWidget::tCodeTable cZUNetFaderWidget::mOrientationIndexToCodes {
-    { QStringLiteral("Vertical"), QStringLiteral("vertical") },
-    { QStringLiteral("Horizontal"), QStringLiteral("horizontal") },
-};
+const cZUNetWidget::tCodeTable cZUNetFaderWidget::mOrientationIndexToCodes = Families::Orientations();
 
 cZUNetFaderWidget::cZUNetFaderWidget(int id, QObject* parent, const cConfigBase& configuration)
     : cZUNetLevelControlWidgetBase(id, parent, configuration)

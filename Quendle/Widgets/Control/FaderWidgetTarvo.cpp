@@ -1,31 +1,12 @@
 #include "Quendle/Widgets/Control/FaderWidgetTarvo.h"
 
-const cZUNetWidget::tCodeTable cZUNetFaderWidgetTarvo::mChannelTypeIndexToCodes {
-    { QStringLiteral("DCA"), QStringLiteral("dca") },
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Mono Group"), QStringLiteral("grp") },
-    { QStringLiteral("Stereo Group"), QStringLiteral("stgrp") },
-    { QStringLiteral("Mono Aux"), QStringLiteral("aux") },
-    { QStringLiteral("Stereo Aux"), QStringLiteral("staux") },
-    { QStringLiteral("Main"), QStringLiteral("main") },
-    { QStringLiteral("Mono Matrix"), QStringLiteral("mtx") },
-    { QStringLiteral("Stereo Matrix"), QStringLiteral("stmtx") },
-    { QStringLiteral("Mono FX Send"), QStringLiteral("fx") },
-    { QStringLiteral("Stereo FX Send"), QStringLiteral("stfx") },
-    { QStringLiteral("FX Return"), QStringLiteral("fxret") },
-};
+#include "Quendle/Widgets/Families/Families.h"
 
-const cZUNetWidget::tCodeTable cZUNetFaderWidgetTarvo::mFaderLevelTypeIndexToCodes {
-    { QStringLiteral("Main Level"), QStringLiteral("mainlevel") },
-    { QStringLiteral("Send Level"), QStringLiteral("sendlevel") },
-};
+const cZUNetWidget::tCodeTable cZUNetFaderWidgetTarvo::mChannelTypeIndexToCodes
+    = Families::Large::ControlChannelTypes();
 
-cWidget* cZUNetFaderWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetFaderWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
+const cZUNetWidget::tCodeTable cZUNetFaderWidgetTarvo::mFaderLevelTypeIndexToCodes
+    = Families::Large::ChannelLevelTypes();
 
 const QString& cZUNetFaderWidgetTarvo::TypeKey()
 {

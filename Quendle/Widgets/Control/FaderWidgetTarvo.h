@@ -13,7 +13,6 @@ public:
 
     using cZUNetFaderWidget::cZUNetFaderWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();
 

@@ -1,22 +1,12 @@
 #include "Quendle/Widgets/Control/FaderWidgetVespril.h"
 
-const cZUNetWidget::tCodeTable cZUNetFaderWidgetVespril::mChannelTypeIndexToCodes {
-    { QStringLiteral("Control Group"), QStringLiteral("controlgrp") },
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-};
+#include "Quendle/Widgets/Families/Families.h"
 
-const cZUNetWidget::tCodeTable cZUNetFaderWidgetVespril::mFaderLevelTypeIndexToCodes {
-    { QStringLiteral("Level"), QStringLiteral("mainlevel") },
-    { QStringLiteral("XPoint Level"), QStringLiteral("sendlevel") },
-};
+const cZUNetWidget::tCodeTable cZUNetFaderWidgetVespril::mChannelTypeIndexToCodes
+    = Families::Second::ControlChannelTypes();
 
-cWidget* cZUNetFaderWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetFaderWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
+const cZUNetWidget::tCodeTable cZUNetFaderWidgetVespril::mFaderLevelTypeIndexToCodes
+    = Families::Second::ChannelLevelTypes();
 
 const QString& cZUNetFaderWidgetVespril::TypeKey()
 {

@@ -1,10 +1,12 @@
 #include "Quendle/Widgets/Control/RotaryWidget.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Properties/Properties.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/Control/LevelLaw.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -20,11 +22,8 @@ const QLatin1String kOutputBalance("outputBal");
 
 } // namespace
 
-const cZUNetWidget::tCodeTable cZUNetRotaryWidget::mRotaryLevelTypeIndexToCodes {
-    { QStringLiteral("Main Level"), QStringLiteral("mainlevel") },
-    { QStringLiteral("Send Level"), QStringLiteral("sendlevel") },
-    { QStringLiteral("Output Balance"), QStringLiteral("outputBal") },
-};
+const cZUNetWidget::tCodeTable cZUNetRotaryWidget::mRotaryLevelTypeIndexToCodes
+    = Families::Pick(Families::Large::LevelTypes(), { "mainlevel", "sendlevel", "outputBal" });
 
 cZUNetRotaryWidget::cZUNetRotaryWidget(int id, QObject* parent, const cConfigBase& configuration)
     : cZUNetLevelControlWidgetBase(id, parent, configuration)

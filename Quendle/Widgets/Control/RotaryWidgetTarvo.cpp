@@ -1,22 +1,12 @@
 #include "Quendle/Widgets/Control/RotaryWidgetTarvo.h"
 
-#include "Quendle/Widgets/Control/FaderWidgetTarvo.h"
+#include "Quendle/Widgets/Families/Families.h"
 
-const cZUNetWidget::tCodeTable cZUNetRotaryWidgetTarvo::mControlTypeIndexToCodes {
-    { QStringLiteral("Pan"), QStringLiteral("pan") },
-    { QStringLiteral("Level"), QStringLiteral("level") },
-};
+const cZUNetWidget::tCodeTable cZUNetRotaryWidgetTarvo::mControlTypeIndexToCodes
+    = Families::Pick(Families::Large::LevelTypes(), { "pan", "level" });
 
-// A reference: bound before any initialiser runs, whichever file's tables are built first.
 const cZUNetWidget::tCodeTable& cZUNetRotaryWidgetTarvo::mChannelTypeIndexToCodes
-    = cZUNetFaderWidgetTarvo::mChannelTypeIndexToCodes;
-
-cWidget* cZUNetRotaryWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetRotaryWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
+    = Families::Large::ControlChannelTypes();
 
 const QString& cZUNetRotaryWidgetTarvo::TypeKey()
 {

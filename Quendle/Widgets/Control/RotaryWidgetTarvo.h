@@ -14,7 +14,6 @@ public:
 
     using cZUNetRotaryWidget::cZUNetRotaryWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
     /// For each control type, level type and channel type (and destination type for sends).
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();

@@ -1,5 +1,7 @@
 #include "Quendle/Widgets/Control/RotaryWidgetVespril.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include <QXmlStreamReader>
 
 namespace
@@ -17,47 +19,19 @@ void Select(cLazyCombo& combo, const cZUNetWidget::tCodeTable& table, const QStr
 
 } // namespace
 
-const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mControlTypeIndexToCodesWithoutOldTypes {
-    { QStringLiteral("Level"), QStringLiteral("corvolevel") },
-    { QStringLiteral("XPoint Level"), QStringLiteral("corvoxplevel") },
-    { QStringLiteral("Output Balance"), QStringLiteral("corvooutputBal") },
-};
-const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mControlTypeIndexToCodesWithOldTypes {
-    { QStringLiteral("OldLevel"), QStringLiteral("level") },
-    { QStringLiteral("Old Output Balance"), QStringLiteral("outputBal") },
-    { QStringLiteral("Level"), QStringLiteral("corvolevel") },
-    { QStringLiteral("XPoint Level"), QStringLiteral("corvoxplevel") },
-    { QStringLiteral("Output Balance"), QStringLiteral("corvooutputBal") },
-};
-const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesAll {
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-    { QStringLiteral("Room"), QStringLiteral("room") },
-    { QStringLiteral("Control Group"), QStringLiteral("controlgrp") },
-};
-const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesLevel {
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-    { QStringLiteral("Room"), QStringLiteral("room") },
-    { QStringLiteral("Control Group"), QStringLiteral("controlgrp") },
-};
-const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesXPointSource {
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-};
-const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesXPointDest {
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-};
-const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesBalance {
-    { QStringLiteral("Zone"), QStringLiteral("zone") },
-};
-
-cWidget* cZUNetRotaryWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetRotaryWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
+const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mControlTypeIndexToCodesWithoutOldTypes
+    = Families::Pick(Families::Second::LevelTypes(), { "corvolevel", "corvoxplevel", "corvooutputBal" });
+const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mControlTypeIndexToCodesWithOldTypes = Families::Pick(
+    Families::Second::LevelTypes(), { "level", "outputBal", "corvolevel", "corvoxplevel", "corvooutputBal" });
+const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesAll
+    = Families::Pick(Families::Second::ChannelTypes(), { "ip", "zone", "room", "controlgrp" });
+const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesLevel = mChannelTypeIndexToCodesAll;
+const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesXPointSource
+    = Families::Second::CrossPointSources();
+const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesXPointDest
+    = Families::Second::CrossPointDestinations();
+const cZUNetWidget::tCodeTable cZUNetRotaryWidgetVespril::mChannelTypeIndexToCodesBalance
+    = Families::Second::CrossPointDestinations();
 
 const QString& cZUNetRotaryWidgetVespril::TypeKey()
 {

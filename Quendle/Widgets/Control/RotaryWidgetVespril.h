@@ -21,7 +21,6 @@ public:
 
     using cZUNetRotaryWidget::cZUNetRotaryWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();
 

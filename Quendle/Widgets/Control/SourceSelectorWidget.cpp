@@ -1,11 +1,13 @@
 #include "Quendle/Widgets/Control/SourceSelectorWidget.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/AppCommon/QuendleFonts.h"
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Properties/Properties.h"
 #include "Quendle/Widgets/Base/WidgetBatch.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 
 #include <QColor>
@@ -31,10 +33,7 @@ const cZUNetWidget::tCodeTable cZUNetSourceSelectorWidget::mControlTypesToCodes 
     { QStringLiteral("Swipe Box"), QStringLiteral("swipebox") },
     { QStringLiteral("Combo Box"), QStringLiteral("combobox") },
 };
-const cZUNetWidget::tCodeTable cZUNetSourceSelectorWidget::mOnOffTypesToCodes {
-    { QStringLiteral("On"), QStringLiteral("on") },
-    { QStringLiteral("Off"), QStringLiteral("off") },
-};
+const cZUNetWidget::tCodeTable cZUNetSourceSelectorWidget::mOnOffTypesToCodes = Families::OnOff();
 const cZUNetWidget::tCodeTable cZUNetSourceSelectorWidget::mArrowsAlignmentTypesToCodes {
     { QStringLiteral("Right"), QStringLiteral("right") },
     { QStringLiteral("Left"), QStringLiteral("left") },

@@ -10,7 +10,6 @@ class cZUNetSourceSelectorWidgetTarvo : public cZUNetSourceSelectorWidget
 public:
     using cZUNetSourceSelectorWidget::cZUNetSourceSelectorWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
 
     QString Type() const override { return TypeKey(); }

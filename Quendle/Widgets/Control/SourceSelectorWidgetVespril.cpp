@@ -14,13 +14,6 @@ const cZUNetWidget::tCodeTable cZUNetSourceSelectorWidgetVespril::mSelectorTypes
     { QStringLiteral("Zone"), QStringLiteral("zone") },
 };
 
-cWidget* cZUNetSourceSelectorWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetSourceSelectorWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetSourceSelectorWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_source_sel");

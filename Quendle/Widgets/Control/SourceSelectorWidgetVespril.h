@@ -13,7 +13,6 @@ public:
 
     using cZUNetSourceSelectorWidget::cZUNetSourceSelectorWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
 
     QString Type() const override { return TypeKey(); }

@@ -10,7 +10,6 @@ class cZUNetChromaticMeterWidgetVespril : public cZUNetChromaticMeterWidget
 public:
     using cZUNetChromaticMeterWidget::cZUNetChromaticMeterWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
     static std::list<std::string> GetAllObjectRequestRegExpsStatic() { return SecondFamilyRequestRegExps(); }
 

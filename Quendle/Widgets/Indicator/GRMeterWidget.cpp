@@ -1,11 +1,13 @@
 #include "Quendle/Widgets/Indicator/GRMeterWidget.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/AppCommon/QuendleFonts.h"
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Properties/Properties.h"
 #include "Quendle/Widgets/Base/WidgetBatch.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 #include "ZUNet/Core/Trace.h"
 
@@ -29,14 +31,8 @@ const QString kBasicImage = QStringLiteral("_basic");
 
 } // namespace
 
-const cZUNetWidget::tCodeTable cZUNetGRMeterWidget::mOnOffIndexToCodes {
-    { QStringLiteral("On"), QStringLiteral("on") },
-    { QStringLiteral("Off"), QStringLiteral("off") },
-};
-const cZUNetWidget::tCodeTable cZUNetGRMeterWidget::mOrientationIndexToCodes {
-    { QStringLiteral("Vertical"), QStringLiteral("vertical") },
-    { QStringLiteral("Horizontal"), QStringLiteral("horizontal") },
-};
+const cZUNetWidget::tCodeTable cZUNetGRMeterWidget::mOnOffIndexToCodes = Families::OnOff();
+const cZUNetWidget::tCodeTable cZUNetGRMeterWidget::mOrientationIndexToCodes = Families::Orientations();
 
 cZUNetGRMeterWidget::cZUNetGRMeterWidget(int id, QObject* parent, const cConfigBase& configuration)
     : cZUNetWidget(id, parent, configuration)

@@ -1,26 +1,11 @@
 #include "Quendle/Widgets/Indicator/GRMeterWidgetTarvo.h"
 
-const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetTarvo::mMeterTypeIndexToCodes {
-    { QStringLiteral("Compressor"), QStringLiteral("comp") },
-    { QStringLiteral("Gate"), QStringLiteral("gate") },
-};
-const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetTarvo::mChannelTypeIndexToCodes {
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Mono Group"), QStringLiteral("grp") },
-    { QStringLiteral("Stereo Group"), QStringLiteral("stgrp") },
-    { QStringLiteral("Mono Aux"), QStringLiteral("aux") },
-    { QStringLiteral("Stereo Aux"), QStringLiteral("staux") },
-    { QStringLiteral("Main"), QStringLiteral("main") },
-    { QStringLiteral("Mono Matrix"), QStringLiteral("mtx") },
-    { QStringLiteral("Stereo Matrix"), QStringLiteral("stmtx") },
-};
+#include "Quendle/Widgets/Families/Families.h"
 
-cWidget* cZUNetGRMeterWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetGRMeterWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
+const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetTarvo::mMeterTypeIndexToCodes
+    = Families::Pick(Families::MeterTypes(), { "comp", "gate" });
+const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetTarvo::mChannelTypeIndexToCodes
+    = Families::Pick(Families::Large::ChannelTypes(), { "ip", "grp", "stgrp", "aux", "staux", "main", "mtx", "stmtx" });
 
 const QString& cZUNetGRMeterWidgetTarvo::TypeKey()
 {

@@ -1,21 +1,11 @@
 #include "Quendle/Widgets/Indicator/GRMeterWidgetVespril.h"
 
-const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetVespril::mMeterTypeIndexToCodes {
-    { QStringLiteral("Compressor"), QStringLiteral("comp") },
-    { QStringLiteral("Gate"), QStringLiteral("gate") },
-    { QStringLiteral("Full Range Limiter"), QStringLiteral("limiter") },
-};
-const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetVespril::mChannelTypeIndexToCodes {
-    { QStringLiteral("Input"), QStringLiteral("ip") },
-    { QStringLiteral("Zones"), QStringLiteral("zone") },
-};
+#include "Quendle/Widgets/Families/Families.h"
 
-cWidget* cZUNetGRMeterWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetGRMeterWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
+const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetVespril::mMeterTypeIndexToCodes
+    = Families::Pick(Families::MeterTypes(), { "comp", "gate", "limiter" });
+const cZUNetWidget::tCodeTable cZUNetGRMeterWidgetVespril::mChannelTypeIndexToCodes
+    = Families::Relabel(Families::Second::CrossPointSources(), "zone", QStringLiteral("Zones"));
 
 const QString& cZUNetGRMeterWidgetVespril::TypeKey()
 {

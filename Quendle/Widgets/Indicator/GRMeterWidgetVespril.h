@@ -14,7 +14,6 @@ public:
 
     using cZUNetGRMeterWidget::cZUNetGRMeterWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
 
     QString Type() const override { return TypeKey(); }

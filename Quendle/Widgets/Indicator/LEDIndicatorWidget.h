@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quendle/Drivers/DriverBase.h"
-#include "Quendle/Widgets/Control/ControlWidgetBase.h"
+#include "Quendle/Widgets/Base/ControlWidgetBase.h"
 
 #include <QtGlobal>
 

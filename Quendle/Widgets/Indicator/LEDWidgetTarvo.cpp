@@ -1,25 +1,13 @@
 #include "Quendle/Widgets/Indicator/LEDWidgetTarvo.h"
 
-#include "Quendle/Widgets/Control/FaderWidgetTarvo.h"
+#include "Quendle/Widgets/Families/Families.h"
 
-const cZUNetWidget::tCodeTable cZUNetLEDWidgetTarvo::mLEDFunctionIndexToCodes {
-    { QStringLiteral("Mute"), QStringLiteral("mute") },
-    { QStringLiteral("PAFL"), QStringLiteral("pafl") },
-    { QStringLiteral("PAFL Clear"), QStringLiteral("paflclear") },
-    { QStringLiteral("Scene Recall"), QStringLiteral("scenerecall") },
-    { QStringLiteral("Talkback Assign"), QStringLiteral("talkbackassign") },
-    { QStringLiteral("Mute Group"), QStringLiteral("mutegrp") },
-    { QStringLiteral("AMM Channel Active"), QStringLiteral("ammchactive") },
-    { QStringLiteral("AMM In-Out"), QStringLiteral("amminout") },
-    { QStringLiteral("Tap Tempo"), QStringLiteral("taptempo") },
-    { QStringLiteral("Send Assign"), QStringLiteral("sendonoff") },
-    { QStringLiteral("Fader Start"), QStringLiteral("faderstart") },
-    { QStringLiteral("Fader On Off"), QStringLiteral("faderonoff") },
-};
+const cZUNetWidget::tCodeTable cZUNetLEDWidgetTarvo::mLEDFunctionIndexToCodes
+    = Families::Pick(Families::Large::Functions(),
+        { "mute", "pafl", "paflclear", "scenerecall", "talkbackassign", "mutegrp", "ammchactive", "amminout",
+            "taptempo", "sendonoff", "faderstart", "faderonoff" });
 
-// A reference: bound before any initialiser runs, whichever file's tables are built first.
-const cZUNetWidget::tCodeTable& cZUNetLEDWidgetTarvo::mChannelTypeIndexToCodes
-    = cZUNetFaderWidgetTarvo::mChannelTypeIndexToCodes;
+const cZUNetWidget::tCodeTable& cZUNetLEDWidgetTarvo::mChannelTypeIndexToCodes = Families::Large::ControlChannelTypes();
 
 cZUNetLEDWidgetTarvo::cZUNetLEDWidgetTarvo(int id, QObject* parent, const cConfigBase& configuration)
     : cZUNetLEDIndicatorWidget(id, parent, configuration)
@@ -30,13 +18,6 @@ QString cZUNetLEDWidgetTarvo::Type() const
 {
     static const QString type = QStringLiteral("zunet_led");
     return type;
-}
-
-cWidget* cZUNetLEDWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetLEDWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
 }
 
 std::list<std::string> cZUNetLEDWidgetTarvo::GetAllObjectRequestRegExpsStatic()

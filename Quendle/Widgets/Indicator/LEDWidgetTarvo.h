@@ -23,8 +23,6 @@ public:
     /// One pattern per request key an LED of this family can make, by function in table order.
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
-
 protected:
     const char* SceneNumberLabel() const override { return "Scene Number"; }
 };

@@ -1,20 +1,13 @@
 #include "Quendle/Widgets/Indicator/LEDWidgetVespril.h"
 
-#include "Quendle/Widgets/Control/ButtonWidgetVespril.h"
+#include "Quendle/Widgets/Families/Families.h"
 
-const cZUNetWidget::tCodeTable cZUNetLEDWidgetVespril::mLEDFunctionIndexToCodes {
-    { QStringLiteral("Mute"), QStringLiteral("mute") },
-    { QStringLiteral("Preset Recall"), QStringLiteral("scenerecall") },
-    { QStringLiteral("AMM Channel Active"), QStringLiteral("ammchactive") },
-    { QStringLiteral("AMM In-Out"), QStringLiteral("amminout") },
-    { QStringLiteral("Fader Start"), QStringLiteral("faderstart") },
-    { QStringLiteral("Fader On Off"), QStringLiteral("faderonoff") },
-    { QStringLiteral("XPoint Mute"), QStringLiteral("xpmute") },
-};
+const cZUNetWidget::tCodeTable cZUNetLEDWidgetVespril::mLEDFunctionIndexToCodes
+    = Families::Pick(Families::Second::Functions(),
+        { "mute", "scenerecall", "ammchactive", "amminout", "faderstart", "faderonoff", "xpmute" });
 
-// A reference: bound before any initialiser runs, whichever file's tables are built first.
 const cZUNetWidget::tCodeTable& cZUNetLEDWidgetVespril::mChannelTypeIndexToCodes
-    = cZUNetButtonWidgetVespril::mChannelTypeIndexToCodesMute;
+    = Families::Second::ControlChannelTypes();
 
 cZUNetLEDWidgetVespril::cZUNetLEDWidgetVespril(int id, QObject* parent, const cConfigBase& configuration)
     : cZUNetLEDIndicatorWidget(id, parent, configuration)
@@ -25,13 +18,6 @@ QString cZUNetLEDWidgetVespril::Type() const
 {
     static const QString type = QStringLiteral("vsp_zunet_led");
     return type;
-}
-
-cWidget* cZUNetLEDWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetLEDWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
 }
 
 std::list<std::string> cZUNetLEDWidgetVespril::GetAllObjectRequestRegExpsStatic()

@@ -1,5 +1,7 @@
 #include "Quendle/Widgets/Indicator/MeterBase.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/QuendleFonts.h"
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Widgets/Base/WidgetBatch.h"
@@ -39,37 +41,18 @@ QString Pattern(const QString& meterType, const QString& channelType)
 
 } // namespace
 
-const cZUNetWidget::tCodeTable cZUNetMeterBase::mLeftRightSourceIndexToCodes {
-    { QStringLiteral("Left"), QStringLiteral("lefths") },
-    { QStringLiteral("Right"), QStringLiteral("righths") },
-};
+const cZUNetWidget::tCodeTable cZUNetMeterBase::mLeftRightSourceIndexToCodes = Families::Sides();
 
 const cCodeTable& cZUNetMeterBase::LargeFamilyChannelTypes()
 {
-    static const cCodeTable table {
-        { QStringLiteral("Input"), QStringLiteral("ip") },
-        { QStringLiteral("Mono Group"), QStringLiteral("grp") },
-        { QStringLiteral("Stereo Group"), QStringLiteral("stgrp") },
-        { QStringLiteral("Mono Aux"), QStringLiteral("aux") },
-        { QStringLiteral("Stereo Aux"), QStringLiteral("staux") },
-        { QStringLiteral("Main"), QStringLiteral("main") },
-        { QStringLiteral("Mono Matrix"), QStringLiteral("mtx") },
-        { QStringLiteral("Stereo Matrix"), QStringLiteral("stmtx") },
-        { QStringLiteral("Mono FX Send"), QStringLiteral("fx") },
-        { QStringLiteral("Stereo FX Send"), QStringLiteral("stfx") },
-        { QStringLiteral("FX Return"), QStringLiteral("fxret") },
-        { QStringLiteral("Monitor"), QStringLiteral("mon") },
-    };
+    static const cCodeTable table = Families::Pick(Families::Large::ChannelTypes(),
+        { "ip", "grp", "stgrp", "aux", "staux", "main", "mtx", "stmtx", "fx", "stfx", "fxret", "mon" });
     return table;
 }
 
 const cCodeTable& cZUNetMeterBase::SecondFamilyChannelTypes()
 {
-    static const cCodeTable table {
-        { QStringLiteral("Input"), QStringLiteral("ip") },
-        { QStringLiteral("Zone"), QStringLiteral("zone") },
-    };
-    return table;
+    return Families::Second::CrossPointSources();
 }
 
 std::list<std::string> cZUNetMeterBase::LargeFamilyRequestRegExps()
@@ -178,21 +161,12 @@ void cZUNetMeterBase::DriverChanged(cZUNetDriverBase& /*driver*/)
 
 cCodeTable cZUNetMeterBase::BaseMeterTypes(const QString& channelTypeLabel)
 {
-    static const cCodeTable input {
-        { QStringLiteral("Post Preamp"), QStringLiteral("postpre") },
-        { QStringLiteral("Post Gate/PEQ"), QStringLiteral("postpeq") },
-        { QStringLiteral("Post Compressor"), QStringLiteral("postcomp") },
-        { QStringLiteral("Post Delay"), QStringLiteral("postdelay") },
-    };
+    static const cCodeTable input
+        = Families::Relabel(Families::Pick(Families::MeterTypes(), { "postpre", "postpeq", "postcomp", "postdelay" }),
+            "postpeq", QStringLiteral("Post Gate/PEQ"));
     static const cCodeTable single { { QStringLiteral(" "), QStringLiteral(" ") } };
-    static const cCodeTable others {
-        { QStringLiteral("Post Preamp"), QStringLiteral("postpre") },
-        { QStringLiteral("Post Insert Return"), QStringLiteral("postins") },
-        { QStringLiteral("Post PEQ"), QStringLiteral("postpeq") },
-        { QStringLiteral("Post GEQ"), QStringLiteral("postgeq") },
-        { QStringLiteral("Post Compressor"), QStringLiteral("postcomp") },
-        { QStringLiteral("Post Fader"), QStringLiteral("postfad") },
-    };
+    static const cCodeTable others
+        = Families::Pick(Families::MeterTypes(), { "postpre", "postins", "postpeq", "postgeq", "postcomp", "postfad" });
     if (channelTypeLabel == QLatin1String("Input"))
         return input;
     if (OneOf(channelTypeLabel, { "FX Return", "Monitor", "Mono FX Send", "Stereo FX Send" }))
@@ -202,13 +176,8 @@ cCodeTable cZUNetMeterBase::BaseMeterTypes(const QString& channelTypeLabel)
 
 cCodeTable cZUNetMeterBase::SecondFamilyMeterTypes(const QString& channelTypeCode, const QString& channelTypeLabel)
 {
-    static const cCodeTable zone {
-        { QStringLiteral("Post PEQ"), QStringLiteral("postpeq") },
-        { QStringLiteral("Post GEQ"), QStringLiteral("postgeq") },
-        { QStringLiteral("Post Compressor"), QStringLiteral("postcomp") },
-        { QStringLiteral("Post Fader"), QStringLiteral("postfad") },
-        { QStringLiteral("Post Full Range Limiter"), QStringLiteral("postlim") },
-    };
+    static const cCodeTable zone
+        = Families::Pick(Families::MeterTypes(), { "postpeq", "postgeq", "postcomp", "postfad", "postlim" });
     return channelTypeCode == QLatin1String("zone") ? zone : BaseMeterTypes(channelTypeLabel);
 }
 

@@ -1,5 +1,7 @@
 #include "Quendle/Widgets/Indicator/MeterWidget.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Properties/Properties.h"
@@ -17,15 +19,9 @@ const QLatin1String kOrientationAttribute("orientation");
 const QLatin1String kOn("on");
 } // namespace
 
-const cZUNetWidget::tCodeTable cZUNetMeterWidget::mOnOffIndexToCodes {
-    { QStringLiteral("On"), QStringLiteral("on") },
-    { QStringLiteral("Off"), QStringLiteral("off") },
-};
+const cZUNetWidget::tCodeTable cZUNetMeterWidget::mOnOffIndexToCodes = Families::OnOff();
 
-const cZUNetWidget::tCodeTable cZUNetMeterWidget::mOrientationIndexToCodes {
-    { QStringLiteral("Vertical"), QStringLiteral("vertical") },
-    { QStringLiteral("Horizontal"), QStringLiteral("horizontal") },
-};
+const cZUNetWidget::tCodeTable cZUNetMeterWidget::mOrientationIndexToCodes = Families::Orientations();
 
 void cZUNetMeterWidget::AddPropertiesToList()
 {

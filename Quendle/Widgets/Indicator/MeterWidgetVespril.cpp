@@ -1,12 +1,5 @@
 #include "Quendle/Widgets/Indicator/MeterWidgetVespril.h"
 
-cWidget* cZUNetMeterWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetMeterWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 const QString& cZUNetMeterWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_meter");

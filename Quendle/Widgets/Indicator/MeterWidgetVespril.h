@@ -10,7 +10,6 @@ class cZUNetMeterWidgetVespril : public cZUNetMeterWidget
 public:
     using cZUNetMeterWidget::cZUNetMeterWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
     static std::list<std::string> GetAllObjectRequestRegExpsStatic() { return SecondFamilyRequestRegExps(); }
 

@@ -6,13 +6,6 @@ QString cZUNetPanelLEDWidgetTarvo::Type() const
     return type;
 }
 
-cWidget* cZUNetPanelLEDWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetPanelLEDWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
-
 void cZUNetPanelLEDWidgetTarvo::ComboColoursChanged()
 {
     Q_EMIT onComboColourChanged();
@@ -23,13 +16,6 @@ QString cZUNetPanelLEDWidgetVespril::Type() const
 {
     static const QString type = QStringLiteral("vsp_zunet_panel_led");
     return type;
-}
-
-cWidget* cZUNetPanelLEDWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetPanelLEDWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
 }
 
 void cZUNetPanelLEDWidgetVespril::ComboColoursChanged()

@@ -149,7 +149,6 @@ public:
     using cZUNetPanelLEDWidget::cZUNetPanelLEDWidget;
 
     QString Type() const override;
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
 
 Q_SIGNALS:
     void modeChanged();
@@ -173,7 +172,6 @@ public:
     using cZUNetPanelLEDWidget::cZUNetPanelLEDWidget;
 
     QString Type() const override;
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
 
 Q_SIGNALS:
     void modeChanged();

@@ -1,5 +1,7 @@
 #include "Quendle/Widgets/Indicator/RoomsWidget.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/AppCommon/ConnectionUnit.h"
 #include "Quendle/AppCommon/QuendleConfigClient.h"
@@ -183,10 +185,7 @@ void cRoomLink::DriverChanged(cZUNetDriverBase& /*driver*/)
 
 // ---- the widget
 
-const cZUNetWidget::tCodeTable cZUNetRoomsWidget::mOnOffIndexToCodes {
-    { QStringLiteral("On"), QStringLiteral("on") },
-    { QStringLiteral("Off"), QStringLiteral("off") },
-};
+const cZUNetWidget::tCodeTable cZUNetRoomsWidget::mOnOffIndexToCodes = Families::OnOff();
 
 const std::array<QColor, cZUNetRoomsWidget::NUMBER_OF_ROOMS>& cZUNetRoomsWidget::DefaultRoomColours()
 {
@@ -238,13 +237,6 @@ cZUNetRoomsWidget::~cZUNetRoomsWidget()
     mDebounce.stop();
     UnbindLinks();
     RetireDrivers();
-}
-
-cWidget* cZUNetRoomsWidget::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    cWidget* widget = new cZUNetRoomsWidget(id, parent, configuration);
-    widget->Init();
-    return widget;
 }
 
 QString cZUNetRoomsWidget::Type() const

@@ -255,8 +255,6 @@ public:
     cLazyColour mBorderColour;
     std::array<cLazyColour, NUMBER_OF_ROOMS> mRoomColours;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
-
 Q_SIGNALS:
     void configChanged();
     void linkSizeChanged();

@@ -1,5 +1,7 @@
 #include "Quendle/Widgets/Indicator/ZUNetTextWidget.h"
 
+#include "Quendle/Widgets/Families/Families.h"
+
 #include "Quendle/AppCommon/ChannelColours.h"
 #include "Quendle/AppCommon/QuendleFonts.h"
 #include "Quendle/Drivers/ValueDrivers.h"
@@ -26,10 +28,7 @@ constexpr int kMaxLevel = 35328;
 
 } // namespace
 
-const cZUNetWidget::tCodeTable cZUNetTextWidget::mOnOffTypeIndextoCodes {
-    { QStringLiteral("On"), QStringLiteral("on") },
-    { QStringLiteral("Off"), QStringLiteral("off") },
-};
+const cZUNetWidget::tCodeTable cZUNetTextWidget::mOnOffTypeIndextoCodes = Families::OnOff();
 
 // What the plain text widget keeps of a text: a unit's name is shown the same way.
 const int cZUNetTextWidget::kMaxTextLength = cTextWidget::kMaxTextLength;

@@ -1,19 +1,9 @@
 #include "Quendle/Widgets/Indicator/ZUNetTextWidgetTarvo.h"
 
-#include "Quendle/Widgets/Control/FaderWidgetTarvo.h"
+#include "Quendle/Widgets/Families/Families.h"
 
-const cZUNetWidget::tCodeTable cZUNetTextWidgetTarvo::mFunctionIndexToCodes {
-    { QStringLiteral("Channel Name"), QStringLiteral("channelname") },
-    { QStringLiteral("Fader Level"), QStringLiteral("channellevel") },
-    { QStringLiteral("Scene Name"), QStringLiteral("scenename") },
-};
-
-cWidget* cZUNetTextWidgetTarvo::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetTextWidgetTarvo(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
+const cZUNetWidget::tCodeTable cZUNetTextWidgetTarvo::mFunctionIndexToCodes
+    = Families::Pick(Families::Large::Functions(), { "channelname", "channellevel", "scenename" });
 
 const QString& cZUNetTextWidgetTarvo::TypeKey()
 {
@@ -24,17 +14,17 @@ const QString& cZUNetTextWidgetTarvo::TypeKey()
 // The family's channels and levels are the fader's.
 const cZUNetWidget::tCodeTable& cZUNetTextWidgetTarvo::GetChannelTypeIndexToCodes() const
 {
-    return cZUNetFaderWidgetTarvo::mChannelTypeIndexToCodes;
+    return Families::Large::ControlChannelTypes();
 }
 
 const cZUNetWidget::tCodeTable& cZUNetTextWidgetTarvo::GetLevelTypeIndexToCodes() const
 {
-    return cZUNetFaderWidgetTarvo::mFaderLevelTypeIndexToCodes;
+    return Families::Large::ChannelLevelTypes();
 }
 
 std::list<std::string> cZUNetTextWidgetTarvo::GetAllObjectRequestRegExpsStatic()
 {
-    static const std::list<std::string> patterns = RequestRegExps(mFunctionIndexToCodes,
-        cZUNetFaderWidgetTarvo::mFaderLevelTypeIndexToCodes, cZUNetFaderWidgetTarvo::mChannelTypeIndexToCodes);
+    static const std::list<std::string> patterns = RequestRegExps(
+        mFunctionIndexToCodes, Families::Large::ChannelLevelTypes(), Families::Large::ControlChannelTypes());
     return patterns;
 }

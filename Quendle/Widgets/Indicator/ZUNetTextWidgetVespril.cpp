@@ -1,19 +1,9 @@
 #include "Quendle/Widgets/Indicator/ZUNetTextWidgetVespril.h"
 
-#include "Quendle/Widgets/Control/FaderWidgetVespril.h"
+#include "Quendle/Widgets/Families/Families.h"
 
-const cZUNetWidget::tCodeTable cZUNetTextWidgetVespril::mFunctionIndexToCodes {
-    { QStringLiteral("Channel Name"), QStringLiteral("channelname") },
-    { QStringLiteral("Fader Level"), QStringLiteral("channellevel") },
-    { QStringLiteral("Preset Name"), QStringLiteral("scenename") },
-};
-
-cWidget* cZUNetTextWidgetVespril::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cZUNetTextWidgetVespril(id, parent, configuration);
-    widget->Init();
-    return widget;
-}
+const cZUNetWidget::tCodeTable cZUNetTextWidgetVespril::mFunctionIndexToCodes
+    = Families::Pick(Families::Second::Functions(), { "channelname", "channellevel", "scenename" });
 
 const QString& cZUNetTextWidgetVespril::TypeKey()
 {
@@ -24,17 +14,17 @@ const QString& cZUNetTextWidgetVespril::TypeKey()
 // The family's channels and levels are the fader's.
 const cZUNetWidget::tCodeTable& cZUNetTextWidgetVespril::GetChannelTypeIndexToCodes() const
 {
-    return cZUNetFaderWidgetVespril::mChannelTypeIndexToCodes;
+    return Families::Second::ControlChannelTypes();
 }
 
 const cZUNetWidget::tCodeTable& cZUNetTextWidgetVespril::GetLevelTypeIndexToCodes() const
 {
-    return cZUNetFaderWidgetVespril::mFaderLevelTypeIndexToCodes;
+    return Families::Second::ChannelLevelTypes();
 }
 
 std::list<std::string> cZUNetTextWidgetVespril::GetAllObjectRequestRegExpsStatic()
 {
-    static const std::list<std::string> patterns = RequestRegExps(mFunctionIndexToCodes,
-        cZUNetFaderWidgetVespril::mFaderLevelTypeIndexToCodes, cZUNetFaderWidgetVespril::mChannelTypeIndexToCodes);
+    static const std::list<std::string> patterns = RequestRegExps(
+        mFunctionIndexToCodes, Families::Second::ChannelLevelTypes(), Families::Second::ControlChannelTypes());
     return patterns;
 }

@@ -12,7 +12,6 @@ public:
 
     using cZUNetTextWidget::cZUNetTextWidget;
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();
 

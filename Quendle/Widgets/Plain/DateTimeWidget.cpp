@@ -95,13 +95,6 @@ cDateTimeWidget::cDateTimeWidget(int id, QObject* parent)
     SetPropertyVisibility();
 }
 
-cWidget* cDateTimeWidget::CreateWidget(int id, QObject* parent, const cConfigBase&)
-{
-    auto* widget = new cDateTimeWidget(id, parent);
-    widget->Init();
-    return widget;
-}
-
 const QString& cDateTimeWidget::TypeKey()
 {
     static const QString type = QStringLiteral("datetime");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quendle/Widgets/Base/Widget.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 
 #include <QList>
 #include <QPair>
@@ -41,8 +41,6 @@ public:
 
     cDateTimeWidget(int id, QObject* parent);
 
-    /// The factory's creator; the configuration is not needed.
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     /// Longer custom date formats are cut as they are read: the longest of the table is 18
     /// characters, and the clock formats and fits the date four times a second.
     static constexpr int kMaxCustomDateFormatLength = 64;

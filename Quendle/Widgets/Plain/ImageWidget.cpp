@@ -2,7 +2,7 @@
 
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/Properties/Properties.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 
 #include <QColor>
@@ -28,13 +28,6 @@ cImageWidget::cImageWidget(int id, QObject* parent, const cConfigBase& configura
     connect(mOpacity, &cProperty::valueChanged, this, &cImageWidget::opacityChanged);
 
     SetPropertyVisibility();
-}
-
-cWidget* cImageWidget::CreateWidget(int id, QObject* parent, const cConfigBase& configuration)
-{
-    auto* widget = new cImageWidget(id, parent, configuration);
-    widget->Init();
-    return widget;
 }
 
 const QString& cImageWidget::TypeKey()

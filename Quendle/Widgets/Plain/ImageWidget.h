@@ -18,7 +18,6 @@ class cImageWidget : public cWidget
 public:
     cImageWidget(int id, QObject* parent, const cConfigBase& configuration);
 
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
 
     QString Type() const override { return TypeKey(); }

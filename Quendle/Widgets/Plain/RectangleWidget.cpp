@@ -1,7 +1,7 @@
 #include "Quendle/Widgets/Plain/RectangleWidget.h"
 
 #include "Quendle/Properties/Properties.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 
 #include <QColor>
@@ -36,13 +36,6 @@ cRectangleWidget::cRectangleWidget(int id, QObject* parent)
     connect(mGradientEnd, &cProperty::valueChanged, this, &cRectangleWidget::gradientColourEndChanged);
 
     SetPropertyVisibility();
-}
-
-cWidget* cRectangleWidget::CreateWidget(int id, QObject* parent, const cConfigBase&)
-{
-    auto* widget = new cRectangleWidget(id, parent);
-    widget->Init();
-    return widget;
 }
 
 const QString& cRectangleWidget::TypeKey()

@@ -20,8 +20,6 @@ class cRectangleWidget : public cWidget
 public:
     cRectangleWidget(int id, QObject* parent);
 
-    /// The factory's creator; the configuration is not needed.
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
 
     QString Type() const override { return TypeKey(); }

@@ -2,7 +2,7 @@
 
 #include "Quendle/AppCommon/QuendleFonts.h"
 #include "Quendle/Properties/Properties.h"
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 
 #include <QColor>
@@ -32,13 +32,6 @@ cTextWidget::cTextWidget(int id, QObject* parent)
     connect(mFont, &cProperty::valueChanged, this, &cTextWidget::textFontChanged);
     connect(mBackgroundColour, &cProperty::valueChanged, this, &cTextWidget::backgroundColourChanged);
     connect(mRadius, &cProperty::valueChanged, this, &cTextWidget::cornerRadiusChanged);
-}
-
-cWidget* cTextWidget::CreateWidget(int id, QObject* parent, const cConfigBase&)
-{
-    auto* widget = new cTextWidget(id, parent);
-    widget->Init();
-    return widget;
 }
 
 const QString& cTextWidget::TypeKey()

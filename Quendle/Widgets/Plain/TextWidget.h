@@ -25,8 +25,6 @@ class cTextWidget : public cWidget
 public:
     cTextWidget(int id, QObject* parent);
 
-    /// The factory's creator; the configuration is not needed.
-    static cWidget* CreateWidget(int id, QObject* parent, const cConfigBase& configuration);
     static const QString& TypeKey();
     /// Layout codes of the Align entries, in their order.
     static const QStringList& AlignmentCodes();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quendle/Widgets/Control/ControlWidgetBase.h"
+#include "Quendle/Widgets/Base/ControlWidgetBase.h"
 #include "Quendle/Widgets/Control/LevelControlWidgetBase.h"
 
 #include <QString>

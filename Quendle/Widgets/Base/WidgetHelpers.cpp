@@ -1,4 +1,4 @@
-#include "Quendle/Widgets/WidgetHelpers.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/Properties/Properties.h"

@@ -1,4 +1,6 @@
-#include "Quendle/Widgets/Control/ControlWidgetBase.h"
+#include "Quendle/Widgets/Base/ControlWidgetBase.h"
+
+#include "Quendle/Widgets/Families/Families.h"
 
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/AppCommon/QuendleFonts.h"
@@ -13,10 +15,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-const cZUNetWidget::tCodeTable cZUNetControlWidgetBase::mLeftRightSourceIndexToCodes {
-    { QStringLiteral("Left"), QStringLiteral("lefths") },
-    { QStringLiteral("Right"), QStringLiteral("righths") },
-};
+const cZUNetWidget::tCodeTable cZUNetControlWidgetBase::mLeftRightSourceIndexToCodes = Families::Sides();
 
 const cZUNetWidget::tCodeTable cZUNetControlWidgetBase::mGlobalLocalSourceIndexToCodes {
     { QStringLiteral("Global"), QStringLiteral("global") },
