@@ -1,6 +1,8 @@
+#include "Quendle/Properties/Properties.h"
 #include "Quendle/Runner/RunnerConfig.h"
 #include "Quendle/Runner/WidgetFactory.h"
 #include "Quendle/Widgets/Base/Container.h"
+#include "Quendle/Widgets/Base/ZUNetWidget.h"
 #include "tests/Quendle/Runner/RunnerTestApplication.h"
 #include "tests/support/Connections.h"
 #include "tests/support/TraceCapture.h"
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void repeatedIds();
     void nesting_data();
     void nesting();
+    void numbersHeldToRange_data();
+    void numbersHeldToRange();
 
 private:
     /// Runs the factory over the first element inside a wrapper and checks that the reader is left
@@ -349,6 +353,73 @@ void tst_WidgetFactory::nesting()
     top->GetAllChildren(children);
     QCOMPARE(children.size() + 1, created);
     QCOMPARE(trace.Lines(), traces);
+}
+
+void tst_WidgetFactory::numbersHeldToRange_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("expected");
+
+    auto widget = [](const char* type, const char* attributes) {
+        return QByteArray("<Widget id=\"7\" type=\"") + type + "\" x=\"0\" y=\"0\" width=\"0.5\" height=\"0.5\" "
+            + attributes + "/>";
+    };
+    const char* lowestFx = "function=\"taptempo\" fxUnitNumber=\"-2147483648\"";
+    QTest::newRow("tap tempo FX unit of the lowest int") << widget("zunet_button", lowestFx) << "FX Unit"
+                                                         << "0";
+    QTest::newRow("second family tap tempo") << widget("vsp_zunet_button", lowestFx) << "FX Unit"
+                                             << "0";
+    QTest::newRow("fader channel of the lowest int")
+        << widget("zunet_fader", "channelNumber=\"-2147483648\" destChannelNumber=\"-2147483648\"") << "Channel Number"
+        << "0";
+    QTest::newRow("fader destination of the lowest int")
+        << widget("vsp_zunet_fader", "levelType=\"sendlevel\" destChannelNumber=\"-2147483648\"")
+        << "Dest Channel Number"
+        << "0";
+    QTest::newRow("fader channel above the range")
+        << widget("zunet_fader", "channelNumber=\"5000\"") << "Channel Number"
+        << "1001";
+    QTest::newRow("fader gains of the int extremes")
+        << widget("zunet_fader", "minGain=\"-2147483648\" maxGain=\"2147483647\"") << "Max Gain"
+        << "11";
+    QTest::newRow("meter channel of the lowest int")
+        << widget("zunet_meter", "channelNumber=\"-2147483648\"") << "Channel Number"
+        << "0";
+    QTest::newRow("text channel of the highest int")
+        << widget("zunet_text", "channelNumber=\"2147483647\"") << "Channel Number"
+        << "1001";
+    QTest::newRow("in range stays") << widget("zunet_fader", "channelNumber=\"96\"") << "Channel Number"
+                                    << "96";
+    QTest::newRow("radius held to its range") << widget("zunet_button", "radius=\"1e30\"") << "Radius"
+                                              << "100";
+}
+
+// A number property holds what it reads within its declared range: the widgets count with these
+// numbers as they go on line (a channel counted from zero is one less).
+void tst_WidgetFactory::numbersHeldToRange()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QString, property);
+    QFETCH(QString, expected);
+
+    QObject parent;
+    QSet<int> ids;
+    bool consumed = false;
+    cWidget* widget = CreateFirst(element, ids, &parent, consumed);
+    QVERIFY(consumed);
+    QVERIFY(widget);
+    auto* bound = qobject_cast<cZUNetWidget*>(widget);
+    QVERIFY(bound);
+    // Builds the request key from the numbers; with no unit, nothing is sent.
+    bound->SetOnline();
+    bound->SetOffline();
+    QStringList found;
+    for (cProperty* item : widget->AllProperties()) {
+        if (item->name() == property)
+            found << item->stringValue();
+    }
+    QCOMPARE(found, QStringList { expected });
 }
 
 QTEST_MAIN(tst_WidgetFactory)
