@@ -212,6 +212,7 @@ private Q_SLOTS:
     void widgetsFollowTheirUnits();
     void namesAskedOncePerReconnect_data();
     void namesAskedOncePerReconnect();
+    void absurdGeometry();
     void readInTurnsAsAtOnce_data();
     void readInTurnsAsAtOnce();
     void eventsServedWhileReading();
@@ -894,6 +895,23 @@ void tst_RunnerConfig::namesAskedOncePerReconnect()
     QCOMPARE(requests(), (QList<int> { 3, 3, 3 }));
     mConfig->Reset(true);
     mApplication->mPrimary = nullptr;
+}
+
+// Sizes and places no page can show are refused as they are read (a fader a billion pages wide, a
+// panel LED 10^38 pages off, a rotary 16,000 pages wide through two containers), and numbers are
+// held to their ranges: what stays is a view of bounded size.
+void tst_RunnerConfig::absurdGeometry()
+{
+    QVERIFY(Read(ReadData(QStringLiteral("absurd-geometry.xml"))));
+    QCOMPARE(mConfig->layouts()->count(), 1);
+    const cRunnerLayout* layout = mConfig->layouts()->at(0);
+    QCOMPARE(Describe(layout), (QStringList { "5:tab_container@0,0,4,4", "8:zunet_meter@0,0,0.5,0.5" }));
+    auto* container = qobject_cast<cContainer*>(layout->widgets()->at(0));
+    QVERIFY(container);
+    QList<cWidget*> children;
+    container->GetAllChildren(children);
+    QVERIFY(children.isEmpty());
+    mConfig->Reset(true);
 }
 
 QTEST_MAIN(tst_RunnerConfig)

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void repeatedIds();
     void nesting_data();
     void nesting();
+    void nestedSpans_data();
+    void nestedSpans();
     void numbersHeldToRange_data();
     void numbersHeldToRange();
 
@@ -244,6 +246,18 @@ void tst_WidgetFactory::elements_data()
                                         << QString() << unused << none;
     QTest::newRow("number that is a word reads as 0") << widget("rect", "x=\"left\" y=\"0\" width=\"0.5\" height=\"1\"")
                                                       << true << "rect" << sGeometry { 0, 0, 0.5f, 1 } << none;
+    // A page shows one page: geometry far beyond it is refused before any view sizes itself by it.
+    QTest::newRow("a billion pages wide") << widget("rect", "x=\"0\" y=\"0\" width=\"1e9\" height=\"1\"") << false
+                                          << QString() << unused << QStringList { kCoordsError };
+    QTest::newRow("largest float high") << widget("zunet_fader", "x=\"0\" y=\"0\" width=\"1\" height=\"3.4e38\"")
+                                        << false << QString() << unused << QStringList { kCoordsError };
+    QTest::newRow("just over four pages high") << widget("rect", "x=\"0\" y=\"-3\" width=\"1\" height=\"4.01\"")
+                                               << false << QString() << unused << QStringList { kCoordsError };
+    QTest::newRow("four pages wide reaching in") << widget("rect", "x=\"-3\" y=\"0\" width=\"4\" height=\"1\"") << true
+                                                 << "rect" << sGeometry { -3, 0, 4, 1 } << none;
+    QTest::newRow("panel LED ten pages off")
+        << widget("zunet_panel_led", "x=\"10\" y=\"0\" width=\"0.1\" height=\"0.1\"") << false << QString() << unused
+        << QStringList { kCoordsError };
     QTest::newRow("refused container with nested tabs")
         << QByteArray("<Widget id=\"7\" type=\"tab_container\" x=\"3\" y=\"0\" width=\"1\" height=\"1\">"
                       "<Tab tabName=\"a\"><Widget id=\"8\" type=\"tab_container\" x=\"0\" y=\"0\" width=\"1\" "
@@ -352,6 +366,53 @@ void tst_WidgetFactory::nesting()
     QList<cWidget*> children;
     top->GetAllChildren(children);
     QCOMPARE(children.size() + 1, created);
+    QCOMPARE(trace.Lines(), traces);
+}
+
+void tst_WidgetFactory::nestedSpans_data()
+{
+    QTest::addColumn<QList<float>>("widths");
+    QTest::addColumn<int>("created");
+    QTest::addColumn<QStringList>("traces");
+
+    const QStringList coords { kCoordsError };
+    QTest::newRow("twice the parent twice over") << QList<float> { 2, 2, 1 } << 3 << QStringList();
+    QTest::newRow("eight pages innermost") << QList<float> { 2, 2, 2 } << 2 << coords;
+    QTest::newRow("halved inside a wide one") << QList<float> { 4, 0.5f, 2 } << 3 << QStringList();
+    QTest::newRow("a million pages through thousands") << QList<float> { 1000, 1000, 1 } << 0 << coords;
+}
+
+// Fractions are of the parent: a widget's size in pages is the product through its containers.
+void tst_WidgetFactory::nestedSpans()
+{
+    QFETCH(QList<float>, widths);
+    QFETCH(int, created);
+    QFETCH(QStringList, traces);
+
+    // Tab containers inside each other, a rectangle innermost, each starting at the parent's corner.
+    QByteArray element;
+    for (int level = 0; level < widths.size(); ++level) {
+        const bool last = level == widths.size() - 1;
+        element += "<Widget id=\"" + QByteArray::number(level + 1) + "\" type=\"" + (last ? "rect" : "tab_container")
+            + "\" x=\"0\" y=\"0\" width=\"" + QByteArray::number(widths[level]) + "\" height=\"1\""
+            + (last ? "/>" : " numTabs=\"1\"><Tab>");
+    }
+    for (int level = 1; level < widths.size(); ++level)
+        element += "</Tab></Widget>";
+
+    cTraceCapture trace;
+    QObject parent;
+    QSet<int> ids;
+    bool consumed = false;
+    auto* top = qobject_cast<cContainer*>(CreateFirst(element, ids, &parent, consumed));
+    QVERIFY(consumed);
+    int made = 0;
+    if (top) {
+        QList<cWidget*> children;
+        top->GetAllChildren(children);
+        made = children.size() + 1;
+    }
+    QCOMPARE(made, created);
     QCOMPARE(trace.Lines(), traces);
 }
 
