@@ -138,6 +138,27 @@ QImage cImageProvider::Recoloured(const QImage& image, const QColor& colour, con
     return result;
 }
 
+QImage cImageProvider::FittedBitmap(const QImage& image, const QSize& requestedSize)
+{
+    QSize target = image.size();
+    if (requestedSize.width() > 0 && requestedSize.height() > 0)
+        target = image.size().scaled(requestedSize, Qt::KeepAspectRatio);
+    else if (requestedSize.width() > 0)
+        target = image.size().scaled(requestedSize.width(), std::numeric_limits<int>::max(), Qt::KeepAspectRatio);
+    else if (requestedSize.height() > 0)
+        target = image.size().scaled(std::numeric_limits<int>::max(), requestedSize.height(), Qt::KeepAspectRatio);
+    target = target.expandedTo(QSize(1, 1));
+    // Never scaled up: the view does that, and a bitmap is best shown from its own pixels.
+    if (target.width() >= image.width() && target.height() >= image.height())
+        return image;
+    // From a bitmap far larger than the request, smooth scaling would read every pixel: pick
+    // pixels down to twice the size first, then smooth the rest of the way.
+    const QImage near = image.width() > 4 * target.width() || image.height() > 4 * target.height()
+        ? image.scaled(target * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        : image;
+    return near.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage cImageProvider::DummyImage(QSize* size) const
 {
     QImage image(20, 20, QImage::Format_ARGB32);
@@ -182,9 +203,10 @@ QImage cImageProvider::Served(QStringList options, QSize* size, const QSize& req
     if (data.mSubtype != kSvgSubtype) {
         if (data.mImage.width() <= 0)
             return DummyImage(size);
+        QImage image = FittedBitmap(data.mImage, requestedSize);
         if (size)
-            *size = data.mImage.size();
-        return data.mImage;
+            *size = image.size();
+        return image;
     }
     if (data.mRawData.isEmpty())
         return DummyImage(size);

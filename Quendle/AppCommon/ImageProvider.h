@@ -10,7 +10,8 @@ class QSvgRenderer;
 /// Serves "image://imageProvider/<id>[:option...]": the built-in "_default" and "default_..."
 /// images of the application's resources, and the images of the current configuration. SVGs are
 /// rendered at the requested size ("preserveAspectFit" keeps their proportions); bitmaps come at
-/// their own size. Anything that cannot be served gives the red placeholder.
+/// their own size, or scaled down to fit the requested size when they are larger. Anything that
+/// cannot be served gives the red placeholder.
 ///
 /// The option "recolour=<new>,<match>" (colours as hexadecimal RGB or ARGB without the hash)
 /// tints the image: what is near the match colour takes the new colour. The views draw the result
@@ -34,6 +35,8 @@ public:
     static QImage Recoloured(const QImage& image, const QColor& colour, const QColor& match);
     /// The hue distance (0 to 0.5 of the circle) within which a pixel counts as the match colour.
     static constexpr float kRecolourRange = 0.12f;
+    /// A bitmap larger than the request is scaled down to fit it, keeping its proportions.
+    static QImage FittedBitmap(const QImage& image, const QSize& requestedSize);
 
     /// No SVG is rendered wider or higher than an 8K screen: the views ask for no more than their
     /// window, and a larger request (a widget many pages wide) only holds memory nobody sees.

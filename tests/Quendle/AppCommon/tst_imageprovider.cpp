@@ -1,6 +1,6 @@
 // The image provider's answers, checked by their pixels: built-in SVGs at the requested size and
-// proportions, the default image, configuration bitmaps and SVGs, tinted images, and the
-// placeholder for everything that cannot be served.
+// proportions, the default image, configuration bitmaps and SVGs (large bitmaps fitted to the
+// request), tinted images, and the placeholder for everything that cannot be served.
 #include "Quendle/AppCommon/ImageProvider.h"
 
 #include <QHash>
@@ -85,6 +85,8 @@ private Q_SLOTS:
     void recolour();
     void recolourOptions_data();
     void recolourOptions();
+    void bitmapFitted_data();
+    void bitmapFitted();
 
 private:
     cFakeImages mImages;
@@ -100,6 +102,13 @@ void tst_ImageProvider::initTestCase()
     mImages.mImages.insert(QStringLiteral("9"), { QStringLiteral("svg"), QImage(), QByteArray() });
     mImages.mImages.insert(QStringLiteral("10"), { QStringLiteral("jpg"), QImage(), QByteArray("junk") });
     mImages.mImages.insert(QStringLiteral("strip"), { QStringLiteral("png"), Strip(), QByteArray() });
+    // What a small file claiming a huge bitmap decodes to.
+    QImage huge(8000, 8000, QImage::Format_RGB32);
+    huge.fill(QColor(0, 0, 255));
+    mImages.mImages.insert(QStringLiteral("huge"), { QStringLiteral("bmp"), huge, QByteArray() });
+    QImage wide(4000, 1000, QImage::Format_ARGB32);
+    wide.fill(QColor(255, 0, 0));
+    mImages.mImages.insert(QStringLiteral("wide"), { QStringLiteral("png"), wide, QByteArray() });
 }
 
 // Rows: request, requested size, expected size, where the recolourable green must be (x as a
@@ -280,6 +289,8 @@ void tst_ImageProvider::recolourOptions_data()
                                                      << QSize(64, 64) << QPoint(16, 16) << "#ff0000ff";
     QTest::newRow("transparent stays so") << "default_btn_on_0:preserveAspectFit:recolour=0000ff,6eff36"
                                           << QSize(64, 64) << QPoint(48, 16) << "#00000000";
+    QTest::newRow("configuration bitmap fitted, then tinted")
+        << "wide:recolour=ffffff,ff0000" << QSize(40, 40) << QPoint(20, 5) << "#ffffffff";
     QTest::newRow("colour that is not one")
         << "8:recolour=nothing,ffd100" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
     QTest::newRow("one colour only") << "8:recolour=00ff00" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
@@ -301,6 +312,42 @@ void tst_ImageProvider::recolourOptions()
     QCOMPARE(size, image.size());
     const QColor actual = image.pixelColor(at);
     QVERIFY2(Near(actual, QColor(expected), 1), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+// A bitmap larger than the view asks for is scaled down to fit, in proportion, and quickly: a
+// small file may claim a bitmap of 8000 x 8000.
+void tst_ImageProvider::bitmapFitted_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("huge at a view's first size") << "huge" << QSize(100, 100) << QSize(100, 100) << "#ff0000ff";
+    QTest::newRow("huge at a wide view") << "huge" << QSize(1920, 200) << QSize(200, 200) << "#ff0000ff";
+    QTest::newRow("huge tinted") << "huge:recolour=00ff00,0000ff" << QSize(64, 64) << QSize(64, 64) << "#ff00ff00";
+    QTest::newRow("wide in proportion") << "wide" << QSize(100, 100) << QSize(100, 25) << "#ffff0000";
+    QTest::newRow("only a width asked for") << "wide" << QSize(400, 0) << QSize(400, 100) << "#ffff0000";
+    QTest::newRow("only a height asked for") << "wide" << QSize(0, 10) << QSize(40, 10) << "#ffff0000";
+    QTest::newRow("no size asked for") << "wide" << QSize() << QSize(4000, 1000) << "#ffff0000";
+    QTest::newRow("asked for more") << "wide" << QSize(8000, 8000) << QSize(4000, 1000) << "#ffff0000";
+    QTest::newRow("never below a pixel") << "wide" << QSize(1, 1) << QSize(1, 1) << "#ffff0000";
+}
+
+void tst_ImageProvider::bitmapFitted()
+{
+    QFETCH(QString, id);
+    QFETCH(QSize, requested);
+    QFETCH(QSize, expected);
+    QFETCH(QString, colour);
+
+    cImageProvider provider(mImages);
+    QSize size;
+    const QImage image = provider.requestImage(id, &size, requested);
+    QCOMPARE(image.size(), expected);
+    QCOMPARE(size, expected);
+    QVERIFY2(Near(image.pixelColor(expected.width() / 2, expected.height() / 2), QColor(colour), 1),
+        qPrintable(image.pixelColor(expected.width() / 2, expected.height() / 2).name(QColor::HexArgb)));
 }
 
 QTEST_MAIN(tst_ImageProvider)
