@@ -187,6 +187,14 @@ private:
     qint64 mOwnVersion;
     std::unordered_multimap<std::string, Quendle::cZUNetWidgetClientInterface*> mListenersByPath;
     std::unordered_map<ULONG, Quendle::cZUNetWidgetClientInterface*> mListenersByRequestId;
+    /// Where each listener is in the two maps above, so that forgetting one costs no scan of every
+    /// listener (a layout of thousands of widgets asks for names one by one).
+    struct sListenerKeys {
+        std::string mPath;
+        ULONG mRequestId = 0;
+        bool mWaiting = false; // its request id is in mListenersByRequestId
+    };
+    std::unordered_map<Quendle::cZUNetWidgetClientInterface*, sListenerKeys> mListenerKeys;
     ULONG mNextRequestId = 0;
     QList<sDownloadRequest> mDownloadQueue;
     bool mDownloadInProgress = false;

@@ -28,6 +28,7 @@ void cQuendleConfigClient::RequestNetObjectNameAndParameter(
     mListenersByPath.emplace(objectPath, listener);
     const ULONG requestId = GetNetObjectNameAndParameterRequestNextUp();
     mListenersByRequestId.emplace(requestId, listener);
+    mListenerKeys[listener] = { objectPath, requestId, true };
     cZUNetMessage request(static_cast<UWORD>(objectPath.size() + 5));
     {
         std::lock_guard<cRequestMutex> locker(mMutex);
@@ -40,21 +41,22 @@ void cQuendleConfigClient::RequestNetObjectNameAndParameter(
 
 void cQuendleConfigClient::RemoveNetObjectNameAndParameterListener(cZUNetWidgetClientInterface* listener)
 {
-    for (auto it = mListenersByPath.begin(); it != mListenersByPath.end(); ++it) {
+    const auto keys = mListenerKeys.find(listener);
+    if (keys == mListenerKeys.end())
+        return;
+    const sListenerKeys found = std::move(keys->second);
+    mListenerKeys.erase(keys);
+    const auto range = mListenersByPath.equal_range(found.mPath);
+    for (auto it = range.first; it != range.second; ++it) {
         if (it->second != listener)
             continue;
-        const std::string path = it->first;
         mListenersByPath.erase(it);
-        if (mListenersByPath.count(path) == 0)
-            NetObjectNameParameterNotificationsNotRequired(path);
+        if (mListenersByPath.count(found.mPath) == 0)
+            NetObjectNameParameterNotificationsNotRequired(found.mPath);
         break;
     }
-    for (auto it = mListenersByRequestId.begin(); it != mListenersByRequestId.end(); ++it) {
-        if (it->second == listener) {
-            mListenersByRequestId.erase(it);
-            break;
-        }
-    }
+    if (found.mWaiting)
+        mListenersByRequestId.erase(found.mRequestId);
 }
 
 void cQuendleConfigClient::NetObjectNameParameterNotificationsNotRequired(const std::string& objectPath)
@@ -104,6 +106,9 @@ void cQuendleConfigClient::NameAndParamReplyReceivedSlot()
         entry.first = prefix + entry.first;
     cZUNetWidgetClientInterface* target = listener->second;
     mListenersByRequestId.erase(listener);
+    const auto keys = mListenerKeys.find(target);
+    if (keys != mListenerKeys.end())
+        keys->second.mWaiting = false;
     target->NetObjectNamesAndParametersReceived(
         static_cast<eRequestNameParamStatusCode>(item.mStatus), item.mNamesAndParameters);
 }

@@ -7,6 +7,7 @@
 #include "Quendle/Widgets/Base/WidgetBatch.h"
 #include "Quendle/Widgets/Base/ZUNetWidget.h"
 
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 cRunnerLayout::cRunnerLayout(cRunnerConfig* config)
@@ -86,17 +87,51 @@ void cRunnerLayout::SetOnline()
 {
     QList<cZUNetWidget*> widgets;
     GetAllZUNetWidgets(widgets);
-    // Drivers made, links undone: the poll lock once per batch of widgets.
-    const cWidgetBatch batch;
-    for (cZUNetWidget* widget : widgets) {
-        cConnectionUnit* unit = mConfig->GetUnit(widget->CurrentUnitId());
-        if (unit && unit->connected() && unit->authenticated()) {
-            widget->SetOnline();
-        } else {
-            widget->SetOffline();
-            widget->SetDisabled(true);
+    mOnlinePass.clear();
+    mOnlinePass.reserve(widgets.size());
+    for (cZUNetWidget* widget : widgets)
+        mOnlinePass.append(widget);
+    mOnlineNext = 0;
+    ContinueOnline();
+}
+
+void cRunnerLayout::ContinueOnline()
+{
+    QElapsedTimer slice;
+    slice.start();
+    {
+        // Drivers made, links undone: the poll lock once per batch of widgets.
+        const cWidgetBatch batch;
+        while (mOnlineNext < mOnlinePass.size()) {
+            cZUNetWidget* widget = mOnlinePass.at(mOnlineNext++);
+            if (!widget)
+                continue;
+            cConnectionUnit* unit = mConfig->GetUnit(widget->CurrentUnitId());
+            if (unit && unit->connected() && unit->authenticated()) {
+                widget->SetOnline();
+            } else {
+                widget->SetOffline();
+                widget->SetDisabled(true);
+            }
+            if (slice.elapsed() >= kOnlineSliceMs)
+                break;
         }
     }
+    if (!GoingOnline()) {
+        mOnlinePass.clear();
+        mOnlineNext = 0;
+        return;
+    }
+    if (mOnlineQueued)
+        return;
+    mOnlineQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mOnlineQueued = false;
+            ContinueOnline();
+        },
+        Qt::QueuedConnection);
 }
 
 void cRunnerLayout::SetUnitForAllZUNetWidgets(int unitId)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 class QXmlStreamReader;
@@ -43,8 +44,14 @@ public:
     Q_INVOKABLE int getTotalNumWidgets();
 
     /// Each mixer-bound widget on line when its unit is connected and signed in, else off line and
-    /// shown disabled.
+    /// shown disabled. Done in slices of at most `kOnlineSliceMs` on the GUI thread, the first at
+    /// once, the others on later turns of the event loop, so that a page of thousands of widgets
+    /// never holds a frame; each widget is judged by its unit as its turn comes. A call while a
+    /// pass is under way starts it again from the first widget.
     void SetOnline();
+    /// Whether a pass of `SetOnline` still has widgets to go.
+    bool GoingOnline() const { return mOnlineNext < mOnlinePass.size(); }
+    static constexpr int kOnlineSliceMs = 8;
     /// Binds every mixer-bound widget to one unit (an old single-unit configuration's default unit).
     void SetUnitForAllZUNetWidgets(int unitId);
     /// The mixer-bound widgets, each top-level one followed by its container's descendants.
@@ -61,7 +68,13 @@ Q_SIGNALS:
     void aspectRatioChanged();
 
 private:
+    void ContinueOnline();
+
     cRunnerConfig* mConfig;
+    // The pass of SetOnline under way: its widgets (any may go meanwhile) and the next one's index.
+    QList<QPointer<cZUNetWidget>> mOnlinePass;
+    int mOnlineNext = 0;
+    bool mOnlineQueued = false;
     QQmlObjectListModel<cWidget>* mWidgets;
     int mOrientation = OrientationAny;
     bool mFixedAspectRatio = false;

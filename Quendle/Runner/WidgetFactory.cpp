@@ -133,6 +133,48 @@ const QHash<QString, const sTypeRow*>& RowsByType()
     return rows;
 }
 
+/// The size in pages of the container whose children are being read; the page itself at the top.
+struct sParentSpan {
+    static double& Across()
+    {
+        static thread_local double across = 1.0;
+        return across;
+    }
+    static double& Down()
+    {
+        static thread_local double down = 1.0;
+        return down;
+    }
+
+    /// The children of a widget of these fractions of its parent are read meanwhile.
+    sParentSpan(float width, float height)
+        : mAcross(Across())
+        , mDown(Down())
+    {
+        Across() = mAcross * double(width);
+        Down() = mDown * double(height);
+    }
+    ~sParentSpan()
+    {
+        Across() = mAcross;
+        Down() = mDown;
+    }
+    sParentSpan(const sParentSpan&) = delete;
+    sParentSpan& operator=(const sParentSpan&) = delete;
+
+    const double mAcross;
+    const double mDown;
+};
+
+bool WithinPages(float x, float y, float width, float height)
+{
+    const double across = sParentSpan::Across();
+    const double down = sParentSpan::Down();
+    const double limit = cRunnerWidgetFactory::kMaxPageSpan;
+    return double(width) * across <= limit && double(height) * down <= limit && std::abs(double(x)) * across <= limit
+        && std::abs(double(y)) * down <= limit;
+}
+
 } // namespace
 
 cWidget* cRunnerWidgetFactory::CreateWidget(const QString& type, int id, const cConfigBase& config, QObject* parent)
@@ -202,8 +244,18 @@ cWidget* cRunnerWidgetFactory::CreateOne(
         reader.skipCurrentElement();
         return nullptr;
     }
+    // Finite is not enough: what a page cannot show is refused before a view sizes anything by it.
+    if (!WithinPages(x, y, width, height)) {
+        ZU_ERR("Error loading widget coords");
+        delete widget;
+        reader.skipCurrentElement();
+        return nullptr;
+    }
 
-    widget->LoadSubXml(reader, ids, config, parent, *this);
+    {
+        const sParentSpan inside(width, height);
+        widget->LoadSubXml(reader, ids, config, parent, *this);
+    }
     if (mDemoMode)
         widget->SetWidgetToDemoMode();
     return widget;

@@ -49,6 +49,10 @@ public:
 
     /// Widgets inside containers deeper than this are refused, element and all.
     static constexpr int kMaxNesting = 32;
+    /// A widget spans at most this many pages across and down, through the containers it lies in,
+    /// and lies at most this many pages from the page's corner: a page shows one, and a view far
+    /// larger only makes the scene graph size images and layers it cannot show.
+    static constexpr double kMaxPageSpan = 4.0;
 
     /// The reader's error text when a document has more widgets than it was allowed.
     static QString TooManyWidgets();

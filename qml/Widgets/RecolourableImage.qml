@@ -1,11 +1,13 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
-import "qrc:/WidgetBase/OnDemand.js" as OnDemand
 
 // An image of the configuration or of the built-in set, tinted with `colour` where the configuration
-// calls the id recolourable. Drawn small at first and again at its size a random moment later, so
-// that a page of many images does not render them all at once. Never rendered larger than the
-// window: a widget many pages wide would otherwise render (and hold) an image of its whole size.
+// calls the id recolourable. The image provider tints it, once per image, colour and size: views
+// of the same image, colour and size share one pixmap and texture, and the view is a plain image
+// (a shader layer per view was more than thousands of widgets could afford). Drawn small at first
+// and again at its size a random moment later, so that a page of many images does not render them
+// all at once. Never rendered larger than the window: a widget many pages wide would otherwise
+// render (and hold) an image of its whole size.
 Item {
     id: recolourableImage
 
@@ -18,16 +20,21 @@ Item {
         var config = _application.currentConfig;
         return config ? config.isImageRecolourable(imageIdentifier) : false;
     }
-
-    // Made only for a recolourable image: an effect and its layer cost each image view, drawn or not.
-    property Item recolouring: null
-
-    onRecolourableChanged: recolouring = OnDemand.follow(recolouring, recolourable, "qrc:/Widgets/Recolouring.qml",
-                                                         recolourableImage, { "image": recolourableImage, "sourceImage": image })
+    // The colour inside the image that the tint replaces.
+    readonly property color matchColour: {
+        imagePostfix; // asked again when the image itself changes
+        var config = _application.currentConfig;
+        return recolourable && config ? config.getRecolourableColour(imageIdentifier) : "white";
+    }
 
     // For the widget's signal that the image behind its id changed.
     function reload() {
         imagePostfix += ":";
+    }
+
+    // "#aarrggbb" or "#rrggbb" without the hash, which would start a fragment of the URL.
+    function hex(colour) {
+        return String(colour).slice(1);
     }
 
     Image {
@@ -36,6 +43,10 @@ Item {
         objectName: "image"
         anchors.fill: parent
         source: "image://imageProvider/" + recolourableImage.imageIdentifier + recolourableImage.imagePostfix
+                + (recolourableImage.recolourable
+                   ? ":recolour=" + recolourableImage.hex(recolourableImage.colour) + ","
+                     + recolourableImage.hex(recolourableImage.matchColour)
+                   : "")
         sourceSize: Qt.size(100, 100)
         fillMode: Image.Stretch
         smooth: true

@@ -1,5 +1,5 @@
 // The program's built-in images as the views get them: from the program's own resources, through
-// the real image provider, at the size a view asks for, drawn in the colour the recolouring shader
+// the real image provider, at the size a view asks for, drawn in the colour the provider's tint
 // looks for when the id is recolourable.
 
 #include "Quendle/AppCommon/ImageProvider.h"
@@ -117,7 +117,7 @@ private Q_SLOTS:
         const sInk ink = Ink(image, expected);
         QVERIFY2(ink.mOpaque > 0, "something drawn");
         if (mConfig->isImageRecolourable(id)) {
-            // Enough of the colour for the shader to find, and no other colour it would leave alone.
+            // Enough of the colour for the tint to find, and no other colour it would leave alone.
             QVERIFY2(ink.mColoured * 100 >= requested.width() * requested.height(),
                 qPrintable(QStringLiteral("%1 pixels in %2").arg(ink.mColoured).arg(expected.name())));
             QCOMPARE(ink.mOffHue, 0);

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
 class cImageResourceHost;
 class cImageWatch;
 class cWidget;
@@ -112,9 +116,22 @@ public:
 
 protected:
     tNumber Number(tNumber (tProperty::*get)() const) const { return this->mObject ? (this->Made()->*get)() : mValue; }
-    /// The property's change rule (NaN never equals anything, so it always counts as a change).
+    /// Holds the value to the declared range first, then the property's change rule. A layout may
+    /// say anything and the widgets count with these numbers: a fraction is held to its range
+    /// (NaN to the minimum); a whole number to one step beyond either end, so that it stays far
+    /// from overflowing while a channel, track or scene the editor could not have given still
+    /// names nothing on the unit, rather than the nearest one that exists.
     void SetNumber(tNumber value, void (tProperty::*set)(tNumber))
     {
+        if constexpr (std::is_integral_v<tNumber>) {
+            const qint64 wide = std::clamp<qint64>(value, qint64(mMin) - 1, qint64(mMax) + 1);
+            value = tNumber(
+                std::clamp<qint64>(wide, std::numeric_limits<tNumber>::min(), std::numeric_limits<tNumber>::max()));
+        } else if (!(value >= mMin)) {
+            value = mMin;
+        } else if (value > mMax) {
+            value = mMax;
+        }
         if (this->mObject) {
             (this->Made()->*set)(value);
             return;

@@ -151,5 +151,6 @@ void sChannelAddress::Write(QXmlStreamWriter& writer, const cCodeTable& types, c
 
 QString sChannelAddress::CountedFromZero(const cLazyInt* number)
 {
-    return number ? QString::number(number->IntValue() - 1) : QString();
+    // Held to its range as it is read; counted wide all the same, as -1 of the lowest int overflows.
+    return number ? QString::number(qint64(number->IntValue()) - 1) : QString();
 }

@@ -1,6 +1,6 @@
 // The image provider's answers, checked by their pixels: built-in SVGs at the requested size and
-// proportions, the default image, configuration bitmaps and SVGs, and the placeholder for
-// everything that cannot be served.
+// proportions, the default image, configuration bitmaps and SVGs (large bitmaps fitted to the
+// request), tinted images, and the placeholder for everything that cannot be served.
 #include "Quendle/AppCommon/ImageProvider.h"
 
 #include <QHash>
@@ -38,6 +38,29 @@ QByteArray SvgText(int width, int height, const char* fill)
         .toUtf8();
 }
 
+// A strip of 20 px cells of these colours, 20 px high.
+const QStringList kCells { "#ff0000", "#808080", "#e60000", "#ff8080", "#00ff00", "#ff3300", "#ffcc00", "#ff0033",
+    "#0a0000", "#ffffff" };
+
+QImage Strip()
+{
+    QImage strip(20 * kCells.size(), 20, QImage::Format_ARGB32);
+    for (int cell = 0; cell < kCells.size(); ++cell) {
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                strip.setPixelColor(cell * 20 + x, y, QColor(kCells[cell]));
+    }
+    return strip;
+}
+
+bool Near(const QColor& actual, const QColor& expected, int tolerance)
+{
+    return std::abs(actual.red() - expected.red()) <= tolerance
+        && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance
+        && std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
 bool IsPlaceholder(const QImage& image)
 {
     return image.size() == QSize(20, 20) && image.format() == QImage::Format_ARGB32
@@ -58,6 +81,12 @@ private Q_SLOTS:
     void placeholder();
     void defaultImage();
     void configurationImages();
+    void recolour_data();
+    void recolour();
+    void recolourOptions_data();
+    void recolourOptions();
+    void bitmapFitted_data();
+    void bitmapFitted();
 
 private:
     cFakeImages mImages;
@@ -72,6 +101,14 @@ void tst_ImageProvider::initTestCase()
     mImages.mImages.insert(QStringLiteral("8"), { QStringLiteral("svg"), QImage(), SvgText(40, 10, "#FFD100") });
     mImages.mImages.insert(QStringLiteral("9"), { QStringLiteral("svg"), QImage(), QByteArray() });
     mImages.mImages.insert(QStringLiteral("10"), { QStringLiteral("jpg"), QImage(), QByteArray("junk") });
+    mImages.mImages.insert(QStringLiteral("strip"), { QStringLiteral("png"), Strip(), QByteArray() });
+    // What a small file claiming a huge bitmap decodes to.
+    QImage huge(8000, 8000, QImage::Format_RGB32);
+    huge.fill(QColor(0, 0, 255));
+    mImages.mImages.insert(QStringLiteral("huge"), { QStringLiteral("bmp"), huge, QByteArray() });
+    QImage wide(4000, 1000, QImage::Format_ARGB32);
+    wide.fill(QColor(255, 0, 0));
+    mImages.mImages.insert(QStringLiteral("wide"), { QStringLiteral("png"), wide, QByteArray() });
 }
 
 // Rows: request, requested size, expected size, where the recolourable green must be (x as a
@@ -192,6 +229,125 @@ void tst_ImageProvider::configurationImages()
     QCOMPARE(image.pixelColor(32, 0), QColor(QStringLiteral("#0D72B8")));
     image = provider.requestImage(QStringLiteral("default_flat_0:preserveAspectFit"), &size, QSize(1, 64));
     QCOMPARE(image.size(), QSize(1, 1));
+}
+
+// The tint of a recolourable image, cell by cell: red is looked for, blue is the new colour.
+void tst_ImageProvider::recolour_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("tolerance");
+
+    const QString blue = QStringLiteral(":recolour=0000ff,ff0000");
+    QTest::newRow("the colour looked for takes the new colour") << 0 << blue << "#ff0000ff" << 1;
+    QTest::newRow("grey passes") << 1 << blue << "#ff808080" << 0;
+    QTest::newRow("a darker shade keeps its darkness") << 2 << blue << "#ff0000e6" << 1;
+    QTest::newRow("a paler shade keeps its paleness") << 3 << blue << "#ff8080ff" << 1;
+    QTest::newRow("another hue passes") << 4 << blue << "#ff00ff00" << 0;
+    QTest::newRow("a hue inside the range is recoloured") << 5 << blue << "#ff0000ff" << 1;
+    QTest::newRow("a hue outside the range passes") << 6 << blue << "#ffffcc00" << 0;
+    QTest::newRow("hue distance wraps round") << 7 << blue << "#ff0000ff" << 1;
+    QTest::newRow("near black: far in value, mostly kept") << 8 << blue << "#ff00000a" << 6;
+    QTest::newRow("white has no saturation and passes") << 9 << blue << "#ffffffff" << 0;
+    QTest::newRow("the new colour's alpha") << 0 << QStringLiteral(":recolour=8000ff00,ff0000") << "#8000ff00" << 1;
+    QTest::newRow("passed through whatever the alpha")
+        << 1 << QStringLiteral(":recolour=8000ff00,ff0000") << "#ff808080" << 0;
+    QTest::newRow("another colour looked for") << 4 << QStringLiteral(":recolour=0000ff,00ff00") << "#ff0000ff" << 1;
+    QTest::newRow("after empty options") << 0 << QStringLiteral("::recolour=0000ff,ff0000") << "#ff0000ff" << 1;
+}
+
+void tst_ImageProvider::recolour()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, option);
+    QFETCH(QString, expected);
+    QFETCH(int, tolerance);
+
+    cImageProvider provider(mImages);
+    QSize size;
+    const QImage image = provider.requestImage(QStringLiteral("strip") + option, &size, QSize(200, 20));
+    QCOMPARE(size, QSize(200, 20));
+    QCOMPARE(image.size(), QSize(200, 20));
+    const QColor actual = image.pixelColor(cell * 20 + 10, 10);
+    QVERIFY2(Near(actual, QColor(expected), tolerance), qPrintable(actual.name(QColor::HexArgb)));
+    // The provider's own image is left as it was.
+    QCOMPARE(provider.requestImage(QStringLiteral("strip"), &size, QSize(200, 20)).pixelColor(cell * 20 + 10, 10),
+        QColor(kCells[cell]));
+}
+
+// The tint on every kind of image, and options that do not read leave the image untinted.
+void tst_ImageProvider::recolourOptions_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("configuration SVG") << "8:recolour=00ff00,ffd100" << QSize(40, 10) << QPoint(20, 5) << "#ff00ff00";
+    QTest::newRow("built-in SVG kept in proportion") << "default_btn_on_0:preserveAspectFit:recolour=0000ff,6eff36"
+                                                     << QSize(64, 64) << QPoint(16, 16) << "#ff0000ff";
+    QTest::newRow("transparent stays so") << "default_btn_on_0:preserveAspectFit:recolour=0000ff,6eff36"
+                                          << QSize(64, 64) << QPoint(48, 16) << "#00000000";
+    QTest::newRow("configuration bitmap fitted, then tinted")
+        << "wide:recolour=ffffff,ff0000" << QSize(40, 40) << QPoint(20, 5) << "#ffffffff";
+    QTest::newRow("colour that is not one")
+        << "8:recolour=nothing,ffd100" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
+    QTest::newRow("one colour only") << "8:recolour=00ff00" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
+    QTest::newRow("hash of a fragment") << "8:recolour=#00ff00,#ffd100" << QSize(40, 10) << QPoint(20, 5)
+                                        << "#ffffd100";
+}
+
+void tst_ImageProvider::recolourOptions()
+{
+    QFETCH(QString, id);
+    QFETCH(QSize, requested);
+    QFETCH(QPoint, at);
+    QFETCH(QString, expected);
+
+    cImageProvider provider(mImages);
+    QSize size;
+    const QImage image = provider.requestImage(id, &size, requested);
+    QVERIFY(!IsPlaceholder(image));
+    QCOMPARE(size, image.size());
+    const QColor actual = image.pixelColor(at);
+    QVERIFY2(Near(actual, QColor(expected), 1), qPrintable(actual.name(QColor::HexArgb)));
+}
+
+// A bitmap larger than the view asks for is scaled down to fit, in proportion, and quickly: a
+// small file may claim a bitmap of 8000 x 8000.
+void tst_ImageProvider::bitmapFitted_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("huge at a view's first size") << "huge" << QSize(100, 100) << QSize(100, 100) << "#ff0000ff";
+    QTest::newRow("huge at a wide view") << "huge" << QSize(1920, 200) << QSize(200, 200) << "#ff0000ff";
+    QTest::newRow("huge tinted") << "huge:recolour=00ff00,0000ff" << QSize(64, 64) << QSize(64, 64) << "#ff00ff00";
+    QTest::newRow("wide in proportion") << "wide" << QSize(100, 100) << QSize(100, 25) << "#ffff0000";
+    QTest::newRow("only a width asked for") << "wide" << QSize(400, 0) << QSize(400, 100) << "#ffff0000";
+    QTest::newRow("only a height asked for") << "wide" << QSize(0, 10) << QSize(40, 10) << "#ffff0000";
+    QTest::newRow("no size asked for") << "wide" << QSize() << QSize(4000, 1000) << "#ffff0000";
+    QTest::newRow("asked for more") << "wide" << QSize(8000, 8000) << QSize(4000, 1000) << "#ffff0000";
+    QTest::newRow("never below a pixel") << "wide" << QSize(1, 1) << QSize(1, 1) << "#ffff0000";
+}
+
+void tst_ImageProvider::bitmapFitted()
+{
+    QFETCH(QString, id);
+    QFETCH(QSize, requested);
+    QFETCH(QSize, expected);
+    QFETCH(QString, colour);
+
+    cImageProvider provider(mImages);
+    QSize size;
+    const QImage image = provider.requestImage(id, &size, requested);
+    QCOMPARE(image.size(), expected);
+    QCOMPARE(size, expected);
+    QVERIFY2(Near(image.pixelColor(expected.width() / 2, expected.height() / 2), QColor(colour), 1),
+        qPrintable(image.pixelColor(expected.width() / 2, expected.height() / 2).name(QColor::HexArgb)));
 }
 
 QTEST_MAIN(tst_ImageProvider)

@@ -40,6 +40,20 @@ public:
     int mNameRequests = 0;
 };
 
+/// A level leaf that takes a millisecond to go on line, as a few hundred widgets of a heavy page do.
+class cSlowLevelWidget : public cCountingLevelWidget
+{
+public:
+    using cCountingLevelWidget::cCountingLevelWidget;
+    void SetOnline() override
+    {
+        QElapsedTimer spent;
+        spent.start();
+        while (spent.nsecsElapsed() < 1000000) { }
+        cCountingLevelWidget::SetOnline();
+    }
+};
+
 /// One widget as a test expects it: what the list shows of it.
 struct sWidgetRow {
     int mId;
@@ -212,6 +226,8 @@ private Q_SLOTS:
     void widgetsFollowTheirUnits();
     void namesAskedOncePerReconnect_data();
     void namesAskedOncePerReconnect();
+    void onlineInSlices();
+    void absurdGeometry();
     void readInTurnsAsAtOnce_data();
     void readInTurnsAsAtOnce();
     void eventsServedWhileReading();
@@ -894,6 +910,90 @@ void tst_RunnerConfig::namesAskedOncePerReconnect()
     QCOMPARE(requests(), (QList<int> { 3, 3, 3 }));
     mConfig->Reset(true);
     mApplication->mPrimary = nullptr;
+}
+
+// A page of many widgets goes on line in slices of at most a frame: the first slice at once, the
+// others on later turns of the event loop, each widget once; a pass asked for meanwhile starts
+// over, and one whose layout goes meanwhile ends.
+void tst_RunnerConfig::onlineInSlices()
+{
+    QVERIFY(Read("<QuendleConfig version=\"1.3.1\"><Units>"
+                 "<Unit id=\"1\" nameOrIpAddress=\"10.77.0.1\" type=\"tarvo\" primaryUnit=\"1\"/>"
+                 "<Unit id=\"2\" nameOrIpAddress=\"127.0.0.2\" type=\"tarvo\" primaryUnit=\"0\"/>"
+                 "</Units></QuendleConfig>"));
+    auto* unit2 = qobject_cast<cConfigUnit*>(mConfig->GetUnit(2));
+    QVERIFY(unit2);
+    unit2->SetConnected(true);
+    unit2->SetAuthenticated(true);
+    auto* layout = new cRunnerLayout(mConfig.get());
+    mConfig->layouts()->append(layout);
+    const int count = 200;
+    QList<QPointer<cSlowLevelWidget>> widgets;
+    for (int id = 1; id <= count; ++id) {
+        auto* widget = new cSlowLevelWidget(id, layout, *mConfig);
+        widget->Init();
+        widget->SetCurrentUnitId(2);
+        layout->AddWidget(widget);
+        widgets << widget;
+    }
+    cConnectionUnit primary(nullptr, QStringLiteral("127.0.0.9"), QStringLiteral("tarvo"), mConfig.get());
+    mApplication->mPrimary = &primary;
+    auto online = [&] {
+        int on = 0;
+        for (const auto& widget : widgets)
+            on += widget && widget->IsOnline() ? 1 : 0;
+        return on;
+    };
+
+    mConfig->SetLayoutsOnline();
+    const int first = online();
+    QVERIFY2(first > 0 && first < count / 2, qPrintable(QString::number(first)));
+    QVERIFY(layout->GoingOnline());
+    QTRY_VERIFY(!layout->GoingOnline());
+    QCOMPARE(online(), count);
+    for (const auto& widget : widgets)
+        QCOMPARE(widget->mNameRequests, 1);
+
+    // Asked again halfway through: every widget once more, none twice.
+    mConfig->SetLayoutsOnline();
+    QVERIFY(layout->GoingOnline());
+    layout->SetOnline();
+    QTRY_VERIFY(!layout->GoingOnline());
+    int twice = 0;
+    int thrice = 0;
+    for (const auto& widget : widgets) {
+        twice += widget->mNameRequests >= 2 ? 1 : 0;
+        thrice += widget->mNameRequests >= 4 ? 1 : 0;
+    }
+    QCOMPARE(twice, count);
+    QCOMPARE(thrice, 0);
+
+    // The layout goes, its widgets with it, halfway through a pass: the rest is not done.
+    mConfig->SetLayoutsOnline();
+    QVERIFY(layout->GoingOnline());
+    mConfig->Reset(true);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    for (const auto& widget : widgets)
+        QVERIFY(!widget);
+    mApplication->mPrimary = nullptr;
+}
+
+// Sizes and places no page can show are refused as they are read (a fader a billion pages wide, a
+// panel LED 10^38 pages off, a rotary 16,000 pages wide through two containers), and numbers are
+// held to their ranges: what stays is a view of bounded size.
+void tst_RunnerConfig::absurdGeometry()
+{
+    QVERIFY(Read(ReadData(QStringLiteral("absurd-geometry.xml"))));
+    QCOMPARE(mConfig->layouts()->count(), 1);
+    const cRunnerLayout* layout = mConfig->layouts()->at(0);
+    QCOMPARE(Describe(layout), (QStringList { "5:tab_container@0,0,4,4", "8:zunet_meter@0,0,0.5,0.5" }));
+    auto* container = qobject_cast<cContainer*>(layout->widgets()->at(0));
+    QVERIFY(container);
+    QList<cWidget*> children;
+    container->GetAllChildren(children);
+    QVERIFY(children.isEmpty());
+    mConfig->Reset(true);
 }
 
 QTEST_MAIN(tst_RunnerConfig)

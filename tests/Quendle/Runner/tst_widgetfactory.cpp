@@ -1,6 +1,8 @@
+#include "Quendle/Properties/Properties.h"
 #include "Quendle/Runner/RunnerConfig.h"
 #include "Quendle/Runner/WidgetFactory.h"
 #include "Quendle/Widgets/Base/Container.h"
+#include "Quendle/Widgets/Base/ZUNetWidget.h"
 #include "tests/Quendle/Runner/RunnerTestApplication.h"
 #include "tests/support/Connections.h"
 #include "tests/support/TraceCapture.h"
@@ -37,6 +39,10 @@ private Q_SLOTS:
     void repeatedIds();
     void nesting_data();
     void nesting();
+    void nestedSpans_data();
+    void nestedSpans();
+    void numbersHeldToRange_data();
+    void numbersHeldToRange();
 
 private:
     /// Runs the factory over the first element inside a wrapper and checks that the reader is left
@@ -240,6 +246,18 @@ void tst_WidgetFactory::elements_data()
                                         << QString() << unused << none;
     QTest::newRow("number that is a word reads as 0") << widget("rect", "x=\"left\" y=\"0\" width=\"0.5\" height=\"1\"")
                                                       << true << "rect" << sGeometry { 0, 0, 0.5f, 1 } << none;
+    // A page shows one page: geometry far beyond it is refused before any view sizes itself by it.
+    QTest::newRow("a billion pages wide") << widget("rect", "x=\"0\" y=\"0\" width=\"1e9\" height=\"1\"") << false
+                                          << QString() << unused << QStringList { kCoordsError };
+    QTest::newRow("largest float high") << widget("zunet_fader", "x=\"0\" y=\"0\" width=\"1\" height=\"3.4e38\"")
+                                        << false << QString() << unused << QStringList { kCoordsError };
+    QTest::newRow("just over four pages high") << widget("rect", "x=\"0\" y=\"-3\" width=\"1\" height=\"4.01\"")
+                                               << false << QString() << unused << QStringList { kCoordsError };
+    QTest::newRow("four pages wide reaching in") << widget("rect", "x=\"-3\" y=\"0\" width=\"4\" height=\"1\"") << true
+                                                 << "rect" << sGeometry { -3, 0, 4, 1 } << none;
+    QTest::newRow("panel LED ten pages off")
+        << widget("zunet_panel_led", "x=\"10\" y=\"0\" width=\"0.1\" height=\"0.1\"") << false << QString() << unused
+        << QStringList { kCoordsError };
     QTest::newRow("refused container with nested tabs")
         << QByteArray("<Widget id=\"7\" type=\"tab_container\" x=\"3\" y=\"0\" width=\"1\" height=\"1\">"
                       "<Tab tabName=\"a\"><Widget id=\"8\" type=\"tab_container\" x=\"0\" y=\"0\" width=\"1\" "
@@ -349,6 +367,120 @@ void tst_WidgetFactory::nesting()
     top->GetAllChildren(children);
     QCOMPARE(children.size() + 1, created);
     QCOMPARE(trace.Lines(), traces);
+}
+
+void tst_WidgetFactory::nestedSpans_data()
+{
+    QTest::addColumn<QList<float>>("widths");
+    QTest::addColumn<int>("created");
+    QTest::addColumn<QStringList>("traces");
+
+    const QStringList coords { kCoordsError };
+    QTest::newRow("twice the parent twice over") << QList<float> { 2, 2, 1 } << 3 << QStringList();
+    QTest::newRow("eight pages innermost") << QList<float> { 2, 2, 2 } << 2 << coords;
+    QTest::newRow("halved inside a wide one") << QList<float> { 4, 0.5f, 2 } << 3 << QStringList();
+    QTest::newRow("a million pages through thousands") << QList<float> { 1000, 1000, 1 } << 0 << coords;
+}
+
+// Fractions are of the parent: a widget's size in pages is the product through its containers.
+void tst_WidgetFactory::nestedSpans()
+{
+    QFETCH(QList<float>, widths);
+    QFETCH(int, created);
+    QFETCH(QStringList, traces);
+
+    // Tab containers inside each other, a rectangle innermost, each starting at the parent's corner.
+    QByteArray element;
+    for (int level = 0; level < widths.size(); ++level) {
+        const bool last = level == widths.size() - 1;
+        element += "<Widget id=\"" + QByteArray::number(level + 1) + "\" type=\"" + (last ? "rect" : "tab_container")
+            + "\" x=\"0\" y=\"0\" width=\"" + QByteArray::number(widths[level]) + "\" height=\"1\""
+            + (last ? "/>" : " numTabs=\"1\"><Tab>");
+    }
+    for (int level = 1; level < widths.size(); ++level)
+        element += "</Tab></Widget>";
+
+    cTraceCapture trace;
+    QObject parent;
+    QSet<int> ids;
+    bool consumed = false;
+    auto* top = qobject_cast<cContainer*>(CreateFirst(element, ids, &parent, consumed));
+    QVERIFY(consumed);
+    int made = 0;
+    if (top) {
+        QList<cWidget*> children;
+        top->GetAllChildren(children);
+        made = children.size() + 1;
+    }
+    QCOMPARE(made, created);
+    QCOMPARE(trace.Lines(), traces);
+}
+
+void tst_WidgetFactory::numbersHeldToRange_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("expected");
+
+    auto widget = [](const char* type, const char* attributes) {
+        return QByteArray("<Widget id=\"7\" type=\"") + type + "\" x=\"0\" y=\"0\" width=\"0.5\" height=\"0.5\" "
+            + attributes + "/>";
+    };
+    const char* lowestFx = "function=\"taptempo\" fxUnitNumber=\"-2147483648\"";
+    QTest::newRow("tap tempo FX unit of the lowest int") << widget("zunet_button", lowestFx) << "FX Unit"
+                                                         << "0";
+    QTest::newRow("second family tap tempo") << widget("vsp_zunet_button", lowestFx) << "FX Unit"
+                                             << "0";
+    QTest::newRow("fader channel of the lowest int")
+        << widget("zunet_fader", "channelNumber=\"-2147483648\" destChannelNumber=\"-2147483648\"") << "Channel Number"
+        << "0";
+    QTest::newRow("fader destination of the lowest int")
+        << widget("vsp_zunet_fader", "levelType=\"sendlevel\" destChannelNumber=\"-2147483648\"")
+        << "Dest Channel Number"
+        << "0";
+    QTest::newRow("fader channel above the range")
+        << widget("zunet_fader", "channelNumber=\"5000\"") << "Channel Number"
+        << "1001";
+    QTest::newRow("fader gains of the int extremes")
+        << widget("zunet_fader", "minGain=\"-2147483648\" maxGain=\"2147483647\"") << "Max Gain"
+        << "11";
+    QTest::newRow("meter channel of the lowest int")
+        << widget("zunet_meter", "channelNumber=\"-2147483648\"") << "Channel Number"
+        << "0";
+    QTest::newRow("text channel of the highest int")
+        << widget("zunet_text", "channelNumber=\"2147483647\"") << "Channel Number"
+        << "1001";
+    QTest::newRow("in range stays") << widget("zunet_fader", "channelNumber=\"96\"") << "Channel Number"
+                                    << "96";
+    QTest::newRow("radius held to its range") << widget("zunet_button", "radius=\"1e30\"") << "Radius"
+                                              << "100";
+}
+
+// A number property holds what it reads within its declared range: the widgets count with these
+// numbers as they go on line (a channel counted from zero is one less).
+void tst_WidgetFactory::numbersHeldToRange()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QString, property);
+    QFETCH(QString, expected);
+
+    QObject parent;
+    QSet<int> ids;
+    bool consumed = false;
+    cWidget* widget = CreateFirst(element, ids, &parent, consumed);
+    QVERIFY(consumed);
+    QVERIFY(widget);
+    auto* bound = qobject_cast<cZUNetWidget*>(widget);
+    QVERIFY(bound);
+    // Builds the request key from the numbers; with no unit, nothing is sent.
+    bound->SetOnline();
+    bound->SetOffline();
+    QStringList found;
+    for (cProperty* item : widget->AllProperties()) {
+        if (item->name() == property)
+            found << item->stringValue();
+    }
+    QCOMPARE(found, QStringList { expected });
 }
 
 QTEST_MAIN(tst_WidgetFactory)

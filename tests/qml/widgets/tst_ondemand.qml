@@ -1,8 +1,8 @@
 import QtQuick 2.15
 import QtTest 1.2
 
-// The parts a view needs only for some widgets are made for those alone: a rectangle's gradient and an
-// image's recolouring.
+// The parts a view needs only for some widgets are made for those alone: a rectangle's gradient; an
+// image's recolouring is only an option of its source.
 Item {
     id: root
 
@@ -49,20 +49,32 @@ Item {
 
         function test_recolouring_data() {
             return [
-                { tag: "plain image", resource: "2", made: false },
-                { tag: "recolourable image", resource: "1", made: true }
+                { tag: "plain image", resource: "2", option: "" },
+                { tag: "recolourable image", resource: "1", option: ":recolour=00c000,ff0000" }
             ];
         }
 
+        // A recolourable image is tinted by the image provider and drawn as a plain image: no
+        // effect or layer per view, and the same image, colour and size is one pixmap for all.
         function test_recolouring(data) {
             var view = root.view("image", 'resourceId="' + data.resource + '" colour="#00c000"');
-            var effect = findChild(view, "recolouredImage");
-            compare(effect !== null, data.made);
-            if (data.made) {
-                verify(Qt.colorEqual(effect.newColor, "#00c000"));
-                verify(Qt.colorEqual(effect.testColor, "#ff0000"));
-                verify(effect.source.hideSource);
+            var source = String(findChild(view, "image").source);
+            // The URL's host comes back in lower case.
+            compare(source.indexOf("image://imageprovider/" + data.resource), 0, source);
+            compare(source.indexOf(":recolour=") >= 0, data.option !== "");
+            if (data.option !== "")
+                verify(source.endsWith(data.option), source);
+            verify(!layered(view), "no effect or layer");
+        }
+
+        function layered(item) {
+            if (item.fragmentShader !== undefined || item.sourceItem !== undefined || (item.layer && item.layer.enabled))
+                return true;
+            for (var i = 0; i < item.children.length; ++i) {
+                if (layered(item.children[i]))
+                    return true;
             }
+            return false;
         }
     }
 }

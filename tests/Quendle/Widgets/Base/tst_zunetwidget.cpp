@@ -225,10 +225,11 @@ void tst_ZUNetWidget::controlAttributes()
     QCOMPARE(widget->imageOnIdentifier(), QStringLiteral("img8"));
     QCOMPARE(PropertyTexts(*RoundTrip(*widget, *mConfig)), PropertyTexts(*widget));
 
-    // Numbers are stored as read, outside their range too; a non-finite radius reads as 0.
+    // Numbers outside their range are held one step beyond it, so that they still name no channel;
+    // a non-finite radius reads as 0.
     auto odd = MakeWidget<cTestControlWidget>(
         *mConfig, QStringLiteral("<Widget id=\"1\" type=\"b\" channelNumber=\"5000\" radius=\"nan\"/>"));
-    QCOMPARE(odd->mChannelNumber->IntValue(), 5000);
+    QCOMPARE(odd->mChannelNumber->IntValue(), 1001);
     QCOMPARE(odd->cornerRadius(), 0.0f);
 }
 
