@@ -3,6 +3,7 @@
 #include "Common/Qt/RunOnPool.h"
 #include "Quendle/AppCommon/ConfigUnit.h"
 #include "Quendle/AppCommon/Resource.h"
+#include "Quendle/Runner/AttributeBoundDevice.h"
 #include "Quendle/Runner/PanelLEDControlHelper.h"
 #include "ZUNet/Core/Trace.h"
 
@@ -25,6 +26,8 @@ const QString kNoVersion = QStringLiteral("Failed to read version");
 const QString kInvalidVersion = QStringLiteral("Config data file contains an invalid version");
 const QString kTooManyWidgets
     = QStringLiteral("Config data has more than %1 widgets, more than this app shows").arg(cRunnerConfig::kMaxWidgets);
+const QString kTooManyAttributes
+    = QStringLiteral("Config data has an element with more than %1 attributes").arg(cRunnerConfig::kMaxAttributes);
 
 /// How long the GUI thread makes widgets before it serves events again: half a frame.
 constexpr int kApplySliceMs = 8;
@@ -59,7 +62,7 @@ QByteArray CopyElement(QXmlStreamReader& reader, const std::atomic<bool>& cancel
 /// One read: what the reading thread prepared from the document, then how far the GUI thread has
 /// made it.
 struct cRunnerConfig::sRead {
-    enum class eRoot { Fine, NotAConfiguration, NoVersion };
+    enum class eRoot { Fine, NotAConfiguration, NoVersion, TooManyAttributes };
     /// A top-level part of the document, in document order.
     struct sPart {
         enum class eKind { Units, Layout, Resources } mKind;
@@ -82,6 +85,8 @@ struct cRunnerConfig::sRead {
     std::vector<sPart> mParts;
     /// The document goes bad somewhere.
     bool mBroken = false;
+    /// Where it goes bad, an element has more attributes than allowed.
+    bool mTooManyAttributes = false;
 
     QList<cResource*> mResourcesBefore;
     /// Made so far, shown when the read succeeds.
@@ -94,10 +99,11 @@ struct cRunnerConfig::sRead {
 
 void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget)
 {
-    QXmlStreamReader reader(&file);
+    cAttributeBoundDevice bounded(file, kMaxAttributes);
+    QXmlStreamReader reader(&bounded);
     if (!reader.readNextStartElement()
         || (reader.name() != QLatin1String("QuendleConfig") && reader.name() != QLatin1String("TembrelConfig"))) {
-        mRoot = eRoot::NotAConfiguration;
+        mRoot = bounded.Exceeded() ? eRoot::TooManyAttributes : eRoot::NotAConfiguration;
         return;
     }
     mRootName = reader.name().toString();
@@ -147,6 +153,7 @@ void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qin
     while (!reader.atEnd() && !reader.hasError() && !mCancelled.load(std::memory_order_relaxed))
         reader.readNext();
     mBroken = reader.hasError();
+    mTooManyAttributes = bounded.Exceeded();
     // The GUI thread never waits for a bitmap.
     for (sPart& part : mParts) {
         for (sPendingImage& image : part.mResources.mImages)
@@ -274,13 +281,17 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
             done(errorText.isEmpty());
         return true;
     };
-    const auto bodyError = [&read] { return read.mWidgetsLeft < 0 ? kTooManyWidgets : kInvalidData; };
+    const auto bodyError = [&read] {
+        if (read.mWidgetsLeft < 0)
+            return kTooManyWidgets;
+        return read.mTooManyAttributes ? kTooManyAttributes : kInvalidData;
+    };
 
     if (!read.mRootApplied) {
         read.mRootApplied = true;
-        if (read.mRoot == sRead::eRoot::NotAConfiguration) {
+        if (read.mRoot == sRead::eRoot::NotAConfiguration || read.mRoot == sRead::eRoot::TooManyAttributes) {
             ZU_DIAG("Error");
-            return finish(kInvalidData);
+            return finish(read.mRoot == sRead::eRoot::TooManyAttributes ? kTooManyAttributes : kInvalidData);
         }
         ZU_DIAG("%s", qPrintable(read.mRootName));
         if (read.mRoot == sRead::eRoot::NoVersion) {
