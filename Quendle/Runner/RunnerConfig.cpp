@@ -5,6 +5,7 @@
 #include "Quendle/AppCommon/Resource.h"
 #include "Quendle/Runner/AttributeBoundDevice.h"
 #include "Quendle/Runner/PanelLEDControlHelper.h"
+#include "Quendle/Runner/ParsedLayout.h"
 #include "ZUNet/Core/Trace.h"
 
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ constexpr int kApplySliceMs = 8;
 
 /// Copies the element the reader stands on, with all it holds, as a document of its own; up to
 /// where the document goes bad, with the last start tag closed, so that what was read before is
-/// read again the same way.
+/// read again the same way. For the units, a handful of elements.
 QByteArray CopyElement(QXmlStreamReader& reader, const std::atomic<bool>& cancelled)
 {
     QByteArray copy;
@@ -66,13 +67,15 @@ struct cRunnerConfig::sRead {
     /// A top-level part of the document, in document order.
     struct sPart {
         enum class eKind { Units, Layout, Resources } mKind;
-        /// The element itself for units and layouts, read again on the GUI thread.
+        /// The units element itself, read again on the GUI thread.
         QByteArray mXml;
         sResourceList mResources;
+        /// A layout as parsed here; the GUI thread makes its widgets from it.
+        cParsedLayout mLayout;
     };
 
     /// Reads the whole document without touching the configuration: the root, a copy of each
-    /// `Units` and `Layout` element and the resources, whose bitmaps it waits for.
+    /// `Units` element, each `Layout` element parsed and the resources, whose bitmaps it waits for.
     void Prepare(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget);
 
     std::atomic<bool> mCancelled { false };
@@ -133,16 +136,18 @@ void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qin
     while (!mCancelled.load(std::memory_order_relaxed) && reader.readNextStartElement()) {
         const QStringRef name = reader.name();
         if (name == QLatin1String("Units")) {
-            mParts.push_back({ sPart::eKind::Units, CopyElement(reader, mCancelled), {} });
+            mParts.push_back({ sPart::eKind::Units, CopyElement(reader, mCancelled), {}, {} });
         } else if (name == QLatin1String("Layouts")) {
             while (reader.readNextStartElement()) {
-                if (reader.name() == QLatin1String("Layout"))
-                    mParts.push_back({ sPart::eKind::Layout, CopyElement(reader, mCancelled), {} });
-                else
+                if (reader.name() == QLatin1String("Layout")) {
+                    mParts.push_back({ sPart::eKind::Layout, QByteArray(), {}, {} });
+                    mParts.back().mLayout.Parse(reader, mCancelled);
+                } else {
                     reader.skipCurrentElement();
+                }
             }
         } else if (name == QLatin1String("Resources")) {
-            mParts.push_back({ sPart::eKind::Resources, QByteArray(), {} });
+            mParts.push_back({ sPart::eKind::Resources, QByteArray(), {}, {} });
             ReadResourceList(reader, how, mParts.back().mResources);
         } else {
             reader.skipCurrentElement(); // UIOptions and anything unknown
@@ -320,22 +325,25 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
             read.mNextImage += kImagesAtOnce;
             if (read.mNextImage < part.mResources.mImages.size())
                 continue;
-        } else {
+        } else if (part.mKind == sRead::sPart::eKind::Units) {
             QXmlStreamReader reader(part.mXml);
             reader.readNextStartElement();
-            if (part.mKind == sRead::sPart::eKind::Units) {
-                ReadUnitsFromXml(reader);
-            } else {
-                // Widget ids are unique within one layout only.
-                QSet<int> ids;
-                cRunnerLayout* layout = cRunnerLayout::CreateFromXml(reader, ids, this, &read.mWidgetsLeft);
-                if (read.mCancelled)
-                    delete layout;
-                else
-                    read.mLayouts.append(layout);
-            }
+            ReadUnitsFromXml(reader);
             part.mXml = QByteArray();
             if (reader.hasError() && !read.mCancelled)
+                return finish(bodyError());
+        } else {
+            // Widget ids are unique within one layout only.
+            QSet<int> ids;
+            part.mLayout.Rewind();
+            cRunnerLayout* layout = cRunnerLayout::CreateFromXml(part.mLayout, ids, this, &read.mWidgetsLeft);
+            if (read.mCancelled)
+                delete layout;
+            else
+                read.mLayouts.append(layout);
+            const bool broken = part.mLayout.hasError();
+            part.mLayout.Clear();
+            if (broken && !read.mCancelled)
                 return finish(bodyError());
         }
         if (read.mCancelled)

@@ -169,7 +169,7 @@ void cRunnerWidgetFactory::SetStandIn(const QString& type, const tCreator& creat
 }
 
 cWidget* cRunnerWidgetFactory::CreateFromXml(
-    QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const
+    const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const
 {
     // Containers come back here for their children: a document nested without end would use up
     // the stack.
@@ -190,7 +190,7 @@ cWidget* cRunnerWidgetFactory::CreateFromXml(
 }
 
 cWidget* cRunnerWidgetFactory::CreateOne(
-    QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const
+    const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const
 {
     int id = -1;
     QString type;
