@@ -3,7 +3,9 @@
 #include "Common/Qt/RunOnPool.h"
 #include "Quendle/AppCommon/ConfigUnit.h"
 #include "Quendle/AppCommon/Resource.h"
+#include "Quendle/Runner/AttributeBoundDevice.h"
 #include "Quendle/Runner/PanelLEDControlHelper.h"
+#include "Quendle/Runner/ParsedLayout.h"
 #include "ZUNet/Core/Trace.h"
 
 #include <QElapsedTimer>
@@ -25,13 +27,15 @@ const QString kNoVersion = QStringLiteral("Failed to read version");
 const QString kInvalidVersion = QStringLiteral("Config data file contains an invalid version");
 const QString kTooManyWidgets
     = QStringLiteral("Config data has more than %1 widgets, more than this app shows").arg(cRunnerConfig::kMaxWidgets);
+const QString kTooManyAttributes
+    = QStringLiteral("Config data has an element with more than %1 attributes").arg(cRunnerConfig::kMaxAttributes);
 
 /// How long the GUI thread makes widgets before it serves events again: half a frame.
 constexpr int kApplySliceMs = 8;
 
 /// Copies the element the reader stands on, with all it holds, as a document of its own; up to
 /// where the document goes bad, with the last start tag closed, so that what was read before is
-/// read again the same way.
+/// read again the same way. For the units, a handful of elements.
 QByteArray CopyElement(QXmlStreamReader& reader, const std::atomic<bool>& cancelled)
 {
     QByteArray copy;
@@ -59,17 +63,19 @@ QByteArray CopyElement(QXmlStreamReader& reader, const std::atomic<bool>& cancel
 /// One read: what the reading thread prepared from the document, then how far the GUI thread has
 /// made it.
 struct cRunnerConfig::sRead {
-    enum class eRoot { Fine, NotAConfiguration, NoVersion };
+    enum class eRoot { Fine, NotAConfiguration, NoVersion, TooManyAttributes };
     /// A top-level part of the document, in document order.
     struct sPart {
         enum class eKind { Units, Layout, Resources } mKind;
-        /// The element itself for units and layouts, read again on the GUI thread.
+        /// The units element itself, read again on the GUI thread.
         QByteArray mXml;
         sResourceList mResources;
+        /// A layout as parsed here; the GUI thread makes its widgets from it.
+        cParsedLayout mLayout;
     };
 
     /// Reads the whole document without touching the configuration: the root, a copy of each
-    /// `Units` and `Layout` element and the resources, whose bitmaps it waits for.
+    /// `Units` element, each `Layout` element parsed and the resources, whose bitmaps it waits for.
     void Prepare(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget);
 
     std::atomic<bool> mCancelled { false };
@@ -82,6 +88,8 @@ struct cRunnerConfig::sRead {
     std::vector<sPart> mParts;
     /// The document goes bad somewhere.
     bool mBroken = false;
+    /// Where it goes bad, an element has more attributes than allowed.
+    bool mTooManyAttributes = false;
 
     QList<cResource*> mResourcesBefore;
     /// Made so far, shown when the read succeeds.
@@ -94,10 +102,11 @@ struct cRunnerConfig::sRead {
 
 void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget)
 {
-    QXmlStreamReader reader(&file);
+    cAttributeBoundDevice bounded(file, kMaxAttributes);
+    QXmlStreamReader reader(&bounded);
     if (!reader.readNextStartElement()
         || (reader.name() != QLatin1String("QuendleConfig") && reader.name() != QLatin1String("TembrelConfig"))) {
-        mRoot = eRoot::NotAConfiguration;
+        mRoot = bounded.Exceeded() ? eRoot::TooManyAttributes : eRoot::NotAConfiguration;
         return;
     }
     mRootName = reader.name().toString();
@@ -127,16 +136,18 @@ void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qin
     while (!mCancelled.load(std::memory_order_relaxed) && reader.readNextStartElement()) {
         const QStringRef name = reader.name();
         if (name == QLatin1String("Units")) {
-            mParts.push_back({ sPart::eKind::Units, CopyElement(reader, mCancelled), {} });
+            mParts.push_back({ sPart::eKind::Units, CopyElement(reader, mCancelled), {}, {} });
         } else if (name == QLatin1String("Layouts")) {
             while (reader.readNextStartElement()) {
-                if (reader.name() == QLatin1String("Layout"))
-                    mParts.push_back({ sPart::eKind::Layout, CopyElement(reader, mCancelled), {} });
-                else
+                if (reader.name() == QLatin1String("Layout")) {
+                    mParts.push_back({ sPart::eKind::Layout, QByteArray(), {}, {} });
+                    mParts.back().mLayout.Parse(reader, mCancelled);
+                } else {
                     reader.skipCurrentElement();
+                }
             }
         } else if (name == QLatin1String("Resources")) {
-            mParts.push_back({ sPart::eKind::Resources, QByteArray(), {} });
+            mParts.push_back({ sPart::eKind::Resources, QByteArray(), {}, {} });
             ReadResourceList(reader, how, mParts.back().mResources);
         } else {
             reader.skipCurrentElement(); // UIOptions and anything unknown
@@ -147,6 +158,7 @@ void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qin
     while (!reader.atEnd() && !reader.hasError() && !mCancelled.load(std::memory_order_relaxed))
         reader.readNext();
     mBroken = reader.hasError();
+    mTooManyAttributes = bounded.Exceeded();
     // The GUI thread never waits for a bitmap.
     for (sPart& part : mParts) {
         for (sPendingImage& image : part.mResources.mImages)
@@ -274,13 +286,17 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
             done(errorText.isEmpty());
         return true;
     };
-    const auto bodyError = [&read] { return read.mWidgetsLeft < 0 ? kTooManyWidgets : kInvalidData; };
+    const auto bodyError = [&read] {
+        if (read.mWidgetsLeft < 0)
+            return kTooManyWidgets;
+        return read.mTooManyAttributes ? kTooManyAttributes : kInvalidData;
+    };
 
     if (!read.mRootApplied) {
         read.mRootApplied = true;
-        if (read.mRoot == sRead::eRoot::NotAConfiguration) {
+        if (read.mRoot == sRead::eRoot::NotAConfiguration || read.mRoot == sRead::eRoot::TooManyAttributes) {
             ZU_DIAG("Error");
-            return finish(kInvalidData);
+            return finish(read.mRoot == sRead::eRoot::TooManyAttributes ? kTooManyAttributes : kInvalidData);
         }
         ZU_DIAG("%s", qPrintable(read.mRootName));
         if (read.mRoot == sRead::eRoot::NoVersion) {
@@ -309,22 +325,25 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
             read.mNextImage += kImagesAtOnce;
             if (read.mNextImage < part.mResources.mImages.size())
                 continue;
-        } else {
+        } else if (part.mKind == sRead::sPart::eKind::Units) {
             QXmlStreamReader reader(part.mXml);
             reader.readNextStartElement();
-            if (part.mKind == sRead::sPart::eKind::Units) {
-                ReadUnitsFromXml(reader);
-            } else {
-                // Widget ids are unique within one layout only.
-                QSet<int> ids;
-                cRunnerLayout* layout = cRunnerLayout::CreateFromXml(reader, ids, this, &read.mWidgetsLeft);
-                if (read.mCancelled)
-                    delete layout;
-                else
-                    read.mLayouts.append(layout);
-            }
+            ReadUnitsFromXml(reader);
             part.mXml = QByteArray();
             if (reader.hasError() && !read.mCancelled)
+                return finish(bodyError());
+        } else {
+            // Widget ids are unique within one layout only.
+            QSet<int> ids;
+            part.mLayout.Rewind();
+            cRunnerLayout* layout = cRunnerLayout::CreateFromXml(part.mLayout, ids, this, &read.mWidgetsLeft);
+            if (read.mCancelled)
+                delete layout;
+            else
+                read.mLayouts.append(layout);
+            const bool broken = part.mLayout.hasError();
+            part.mLayout.Clear();
+            if (broken && !read.mCancelled)
                 return finish(bodyError());
         }
         if (read.mCancelled)

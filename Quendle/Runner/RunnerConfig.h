@@ -32,6 +32,9 @@ public:
     /// The most widgets a configuration holds, in all its layouts, tabs included; a document with
     /// more is refused.
     static constexpr int kMaxWidgets = 5000;
+    /// The most attributes one element carries; a document with an element that has more is
+    /// refused. The layout editor writes a few dozen at most.
+    static constexpr int kMaxAttributes = 256;
 
     /// Declared for QML only.
     enum eUnitType { TarvoMirvane = 0, FrellMirvane = 1, PellMirvane = 2 };

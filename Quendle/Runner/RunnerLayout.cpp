@@ -18,7 +18,7 @@ cRunnerLayout::cRunnerLayout(cRunnerConfig* config)
 }
 
 cRunnerLayout* cRunnerLayout::CreateFromXml(
-    QXmlStreamReader& reader, QSet<int>& ids, cRunnerConfig* config, int* widgetsLeft)
+    const cLayoutReader& reader, QSet<int>& ids, cRunnerConfig* config, int* widgetsLeft)
 {
     cPanelLEDControlHelper::CreateSingleton(false, 0.0)->SetPanelLED(false);
     auto* layout = new cRunnerLayout(config);

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QSet>
 
-class QXmlStreamReader;
 class cRunnerConfig;
 class cZUNetWidget;
 
@@ -32,7 +31,7 @@ public:
     /// read as 0, and widgets the factory refuses are left out. With `widgetsLeft`, the widgets,
     /// nested ones included, come out of that count (see `cRunnerWidgetFactory`).
     static cRunnerLayout* CreateFromXml(
-        QXmlStreamReader& reader, QSet<int>& ids, cRunnerConfig* config, int* widgetsLeft = nullptr);
+        const cLayoutReader& reader, QSet<int>& ids, cRunnerConfig* config, int* widgetsLeft = nullptr);
 
     QQmlObjectListModel<cWidget>* widgets() const { return mWidgets; }
     int orientation() const { return mOrientation; }

@@ -187,7 +187,7 @@ cWidget* cRunnerWidgetFactory::CreateWidget(const QString& type, int id, const c
 }
 
 cWidget* cRunnerWidgetFactory::CreateFromXml(
-    QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const
+    const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const
 {
     // Containers come back here for their children: a document nested without end would use up
     // the stack.
@@ -208,7 +208,7 @@ cWidget* cRunnerWidgetFactory::CreateFromXml(
 }
 
 cWidget* cRunnerWidgetFactory::CreateOne(
-    QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const
+    const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const
 {
     int id = -1;
     QString type;

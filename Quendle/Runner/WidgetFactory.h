@@ -7,7 +7,6 @@
 #include <QString>
 
 class QObject;
-class QXmlStreamReader;
 class cConfigBase;
 
 /// Turns one `Widget` element of a layout into its widget, by the element's type key. Checks the
@@ -28,7 +27,7 @@ public:
     /// The widget for the element the reader stands on, with `parent` as its parent; null when the
     /// element was refused. `ids` collects the ids of one layout, nested widgets included.
     cWidget* CreateFromXml(
-        QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const override;
+        const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const override;
 
     /// A new, initialised widget of the class registered for `type`; the unknown widget for a key
     /// no class has. Never null.
@@ -60,5 +59,5 @@ public:
 private:
     int* mWidgetsLeft;
 
-    cWidget* CreateOne(QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const;
+    cWidget* CreateOne(const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& config, QObject* parent) const;
 };

@@ -507,7 +507,7 @@ void cZUNetControlWidgetBase::PropertySceneNumberChanged()
 
 // ---- layout attributes
 
-void cZUNetControlWidgetBase::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetControlWidgetBase::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
     const cConfigBase& configuration = Configuration();

@@ -58,7 +58,7 @@ public:
     virtual tCodeTable GetChannelTypeIndexToCodes() const = 0;
     virtual tCodeTable GetDestChannelTypeIndexToCodes() const { return GetChannelTypeIndexToCodes(); }
 
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     /// Requests the names for the current key, then makes new drivers.
     void SetOnline() override;

@@ -74,7 +74,7 @@ void cTabContainer::PropertyNumberOfTabsChanged()
         mTabNames.at(i)->setVisible(i < wanted);
 }
 
-void cTabContainer::LoadAttributes(QXmlStreamReader& reader)
+void cTabContainer::LoadAttributes(const cLayoutReader& reader)
 {
     cContainer::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();
@@ -98,7 +98,7 @@ void cTabContainer::LoadAttributes(QXmlStreamReader& reader)
     }
 }
 
-void cTabContainer::LoadSubXml(QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& configuration,
+void cTabContainer::LoadSubXml(const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& configuration,
     QObject* parent, const cWidgetFactoryBase& factory)
 {
     // Every child element counts, `Tab` or not.
@@ -112,7 +112,7 @@ void cTabContainer::LoadSubXml(QXmlStreamReader& reader, QSet<int>& ids, const c
     }
 }
 
-void cTabContainer::ReadTab(QXmlStreamReader& reader, int index, QSet<int>& ids, const cConfigBase& configuration,
+void cTabContainer::ReadTab(const cLayoutReader& reader, int index, QSet<int>& ids, const cConfigBase& configuration,
     QObject* parent, const cWidgetFactoryBase& factory)
 {
     if (index < mTabNames.count()) {

@@ -43,13 +43,13 @@ public:
     static QString TypeKey() { return QStringLiteral("tab_container"); }
     QString Type() const override { return TypeKey(); }
 
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     void WriteXml(QXmlStreamWriter& writer) const override;
     /// Reads the `Tab` elements and builds their widgets through the factory. Widgets of tabs that
     /// do not exist (beyond the tab count, or beyond the tenth) are not built; the whole element is
     /// consumed in every case.
-    void LoadSubXml(QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent,
+    void LoadSubXml(const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent,
         const cWidgetFactoryBase& factory) override;
     void SetIsVisible(bool visible) override;
 
@@ -92,8 +92,8 @@ protected:
     void ForgetChild(QObject* child) override;
 
 private:
-    void ReadTab(QXmlStreamReader& reader, int index, QSet<int>& ids, const cConfigBase& configuration, QObject* parent,
-        const cWidgetFactoryBase& factory);
+    void ReadTab(const cLayoutReader& reader, int index, QSet<int>& ids, const cConfigBase& configuration,
+        QObject* parent, const cWidgetFactoryBase& factory);
 
     cNumberOfTabsProperty* mNumberOfTabs;
     cFontProperty* mFont;

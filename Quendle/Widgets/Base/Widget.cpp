@@ -286,7 +286,7 @@ bool cWidget::HoldsEarly(const cPropertyBase* item) const
     return false;
 }
 
-bool cWidget::LoadBaseAttributes(QXmlStreamReader& reader, int& id, QString& type)
+bool cWidget::LoadBaseAttributes(const cLayoutReader& reader, int& id, QString& type)
 {
     id = -1;
     type.clear();
@@ -315,7 +315,7 @@ float cWidget::ReadGeometry(const QStringRef& text)
     return ReadFiniteFloat(text, &mNonFiniteGeometry);
 }
 
-void cWidget::LoadAttributes(QXmlStreamReader& reader)
+void cWidget::LoadAttributes(const cLayoutReader& reader)
 {
     mLoading = true;
     mNonFiniteGeometry = false;
@@ -372,7 +372,7 @@ void cWidget::WriteAttributes(QXmlStreamWriter& writer) const
     writer.writeAttribute(WidgetXml::kPositionLock, QString::number(PositionLockValue()));
 }
 
-void cWidget::LoadSubXml(QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent,
+void cWidget::LoadSubXml(const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent,
     const cWidgetFactoryBase& factory)
 {
     reader.skipCurrentElement();

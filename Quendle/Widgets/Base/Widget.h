@@ -8,12 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "Quendle/Widgets/Base/LayoutReader.h"
+
 #include <utility>
 #include <vector>
 
 class QQuickItem;
 class QXmlStreamAttribute;
-class QXmlStreamReader;
 class QXmlStreamWriter;
 class cComboProperty;
 class cConfigBase;
@@ -44,7 +45,7 @@ public:
     virtual ~cWidgetFactoryBase() = default;
 
     virtual cWidget* CreateFromXml(
-        QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent) const = 0;
+        const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent) const = 0;
 };
 
 /// An object the layout editor can select.
@@ -99,13 +100,13 @@ public:
     virtual QString Type() const = 0;
     virtual void SetIsVisible(bool visible);
     virtual void ShiftGroupIndices(int offset);
-    virtual void LoadAttributes(QXmlStreamReader& reader);
+    virtual void LoadAttributes(const cLayoutReader& reader);
     virtual void SetOnline();
     virtual void SetOffline();
     virtual void WriteXml(QXmlStreamWriter& writer) const;
     /// The default skips the rest of the element; containers read their children here.
-    virtual void LoadSubXml(QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent,
-        const cWidgetFactoryBase& factory);
+    virtual void LoadSubXml(const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& configuration,
+        QObject* parent, const cWidgetFactoryBase& factory);
     virtual void AssertValid() const { }
     virtual void SetWidgetToDemoMode() { }
     /// The outermost layout group; INT_MAX when in none.
@@ -119,7 +120,7 @@ public:
 
     /// Reads `id` and `type` of the `Widget` start tag the reader stands on, without moving it.
     /// False, with a trace, when either is missing.
-    static bool LoadBaseAttributes(QXmlStreamReader& reader, int& id, QString& type);
+    static bool LoadBaseAttributes(const cLayoutReader& reader, int& id, QString& type);
 
     int widgetId() const { return mWidgetId; }
     bool disabled() const { return mDisabled; }

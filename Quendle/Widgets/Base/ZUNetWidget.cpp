@@ -144,7 +144,7 @@ void cZUNetWidget::SetCurrentUnitId(int unitId)
         mUnit.SetUnitId(unitId);
 }
 
-void cZUNetWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cWidget::LoadAttributes(reader);
     int unitId = 0;

@@ -50,7 +50,7 @@ public:
     virtual bool AllowableUnitType(const QString& unitType) const;
 
     void Init() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     /// On line when the configuration has the widget's unit; sends nothing (the leaf does).
     void SetOnline() override;

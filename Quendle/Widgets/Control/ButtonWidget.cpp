@@ -372,7 +372,7 @@ void cZUNetButtonWidget::ConnectSignalsAndSlots()
         mFunction.Connect(&cZUNetControlWidgetBase::PropertyFunctionChanged);
 }
 
-void cZUNetButtonWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetButtonWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetControlWidgetBase::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();

@@ -85,7 +85,7 @@ public:
     void SetButtonType() override;
     void SetPropertyVisibility() override;
     void ConnectSignalsAndSlots() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
 
     cZUNetVectorUBYTEDriver* VectorDriver() const { return mVectorDriver; }

@@ -452,7 +452,7 @@ void cZUNetButtonWidgetVespril::ConnectSignalsAndSlots()
 
 // ---- layout attributes
 
-void cZUNetButtonWidgetVespril::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetButtonWidgetVespril::LoadAttributes(const cLayoutReader& reader)
 {
     // The function chooses the channel-type list that `channelType` is read in, wherever it stands.
     const QXmlStreamAttributes attributes = reader.attributes();

@@ -40,7 +40,7 @@ public:
     tCodeTable GetChannelTypeIndexToCodes() const override { return mCurrentChannelTypeIndexToCodes; }
     tCodeTable GetDestChannelTypeIndexToCodes() const override { return mChannelTypeIndexToCodesXPointsDest; }
 
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     bool value() const override;
     bool altValue() const override;

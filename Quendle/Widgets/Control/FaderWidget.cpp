@@ -245,7 +245,7 @@ void cZUNetFaderWidget::PropertyOrientationChanged()
     TurnOnSide();
 }
 
-void cZUNetFaderWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetFaderWidget::LoadAttributes(const cLayoutReader& reader)
 {
     mLoadingAttributes = true;
     cZUNetLevelControlWidgetBase::LoadAttributes(reader);

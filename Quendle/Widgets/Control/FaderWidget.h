@@ -60,7 +60,7 @@ public:
 
     void Init() override;
     void SetOnline() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     void ConnectSignalsAndSlots() override;
     void DriverValueChanged() override;

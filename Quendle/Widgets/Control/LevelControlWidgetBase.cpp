@@ -258,7 +258,7 @@ void cZUNetLevelControlWidgetBase::PropertyControlImageSelectionChanged()
     SetPropertyVisibility();
 }
 
-void cZUNetLevelControlWidgetBase::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetLevelControlWidgetBase::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
     const cConfigBase& configuration = Configuration();

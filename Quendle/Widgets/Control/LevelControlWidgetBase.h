@@ -53,7 +53,7 @@ public:
     virtual void QmlValueChanged(double position) = 0;
 
     void Init() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     /// Removes the link, then goes off line.
     void SetOffline() override;

@@ -151,7 +151,7 @@ void cZUNetRotaryWidget::DriverValueChanged()
     Q_EMIT valueChanged();
 }
 
-void cZUNetRotaryWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetRotaryWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetLevelControlWidgetBase::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();

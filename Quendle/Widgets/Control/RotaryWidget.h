@@ -29,7 +29,7 @@ public:
     virtual bool IsLevelControl();
 
     void SetOnline() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     void ConnectSignalsAndSlots() override;
     void SetPropertyVisibility() override;

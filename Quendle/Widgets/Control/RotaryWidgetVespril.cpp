@@ -137,7 +137,7 @@ void cZUNetRotaryWidgetVespril::GetObjectNamesAndParametersString(std::string& k
     key = text.toStdString();
 }
 
-void cZUNetRotaryWidgetVespril::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetRotaryWidgetVespril::LoadAttributes(const cLayoutReader& reader)
 {
     // Every table the family ever stored is current while the attributes are read, so that any
     // stored code is found; the flag stays set until the current tables are back, so that the

@@ -26,7 +26,7 @@ public:
 
     QString Type() const override { return TypeKey(); }
     void Init() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     std::list<std::string> GetAllObjectRequestRegExps() const override { return GetAllObjectRequestRegExpsStatic(); }
     tCodeTable GetChannelTypeIndexToCodes() const override { return mCurrentChannelTypes; }
     tCodeTable GetControlTypeIndexToCodes() const override { return mCurrentControlTypes; }

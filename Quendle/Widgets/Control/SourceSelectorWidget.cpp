@@ -337,7 +337,7 @@ void cZUNetSourceSelectorWidget::SetWidgetToDemoMode()
     mSourceList->append(items);
 }
 
-void cZUNetSourceSelectorWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetSourceSelectorWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
     const cConfigBase& configuration = Configuration();

@@ -65,7 +65,7 @@ public:
     void SetOnline() override;
     void SetOffline() override;
     void SetWidgetToDemoMode() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     std::list<std::string> GetAllObjectRequestRegExps() const override;
 

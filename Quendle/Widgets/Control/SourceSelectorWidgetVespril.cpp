@@ -37,7 +37,7 @@ std::string cZUNetSourceSelectorWidgetVespril::SourceSelectorObjectName() const
     return mSelectorTypesToCodes.CodeOf(&mSelectorType) == QLatin1String("room") ? "sourceselroom" : "sourcesel";
 }
 
-void cZUNetSourceSelectorWidgetVespril::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetSourceSelectorWidgetVespril::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetSourceSelectorWidget::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();

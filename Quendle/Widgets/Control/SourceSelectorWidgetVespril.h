@@ -17,7 +17,7 @@ public:
 
     QString Type() const override { return TypeKey(); }
     void Init() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     std::list<std::string> GetAllObjectRequestRegExps() const override;
     std::string SourceSelectorObjectName() const override;

@@ -139,7 +139,7 @@ void cZUNetChromaticMeterWidget::ReplaceImageId(const QString& oldId, const QStr
         mLedImageProperty.setStringValue(newId);
 }
 
-void cZUNetChromaticMeterWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetChromaticMeterWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetMeterBase::LoadAttributes(reader);
     // Pairs in the writer's order: threshold k, then colour k, then pair k + 1.

@@ -27,7 +27,7 @@ public:
 
     using cZUNetMeterBase::cZUNetMeterBase;
 
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     QStringList ImageIdentifiers() override;
     void ReplaceImageId(const QString& oldId, const QString& newId) override;

@@ -296,7 +296,7 @@ void cZUNetGRMeterWidget::SetDemoMeterValue()
     SetMeterValue(next > DEMO_MAX ? DEMO_MAX : (next < DEMO_MIN ? DEMO_MIN : next));
 }
 
-void cZUNetGRMeterWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetGRMeterWidget::LoadAttributes(const cLayoutReader& reader)
 {
     mLoading = true;
     cZUNetWidget::LoadAttributes(reader);

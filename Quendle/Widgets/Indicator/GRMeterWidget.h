@@ -46,7 +46,7 @@ public:
     ~cZUNetGRMeterWidget() override;
 
     void Init() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     /// Shows no reduction until the unit says otherwise, then asks for the objects.
     void SetOnline() override;

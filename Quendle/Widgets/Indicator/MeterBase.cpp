@@ -337,7 +337,7 @@ void cZUNetMeterBase::SetDemoMeterValue()
     mMeterDriver->SetValue(qBound(kDemoMinimumDb, mMeterDriver->Value() + float(step), kDemoMaximumDb));
 }
 
-void cZUNetMeterBase::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetMeterBase::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
     QString meterType;

@@ -65,7 +65,7 @@ public:
     virtual void SetDemoMeterValue();
 
     void Init() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     /// Asks for the meter's object; the meter shows empty until a level arrives.
     void SetOnline() override;

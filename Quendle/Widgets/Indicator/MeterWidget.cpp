@@ -74,7 +74,7 @@ void cZUNetMeterWidget::PropertyOrientationChanged()
     TurnOnSide();
 }
 
-void cZUNetMeterWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetMeterWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetMeterBase::LoadAttributes(reader);
     // An orientation read from the file never turns the widget.

@@ -22,7 +22,7 @@ public:
 
     using cZUNetMeterBase::cZUNetMeterBase;
 
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     void ConnectSignalsAndSlots() override;
     void AddPropertiesToList() override;

@@ -63,7 +63,7 @@ public:
         tLeaf::Init();
     }
 
-    void LoadAttributes(QXmlStreamReader& reader) override
+    void LoadAttributes(const cLayoutReader& reader) override
     {
         tLeaf::LoadAttributes(reader);
         const QXmlStreamAttributes attributes = reader.attributes();

@@ -534,7 +534,7 @@ bool cZUNetRoomsWidget::showLinks() const
 
 // ---- layout attributes
 
-void cZUNetRoomsWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetRoomsWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();

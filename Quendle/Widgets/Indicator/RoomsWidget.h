@@ -199,7 +199,7 @@ public:
     std::list<std::string> GetAllObjectRequestRegExps() const override { return GetAllObjectRequestRegExpsStatic(); }
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();
     bool AllowableUnitType(const QString& unitType) const override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     /// New drivers, then the request for "rooms".
     void SetOnline() override;

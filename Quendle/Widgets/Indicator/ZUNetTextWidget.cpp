@@ -76,7 +76,7 @@ void cZUNetTextWidget::Init()
 
 // ---- attributes
 
-void cZUNetTextWidget::LoadAttributes(QXmlStreamReader& reader)
+void cZUNetTextWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
     const tCodeTable& channelTypes = GetChannelTypeIndexToCodes();

@@ -44,7 +44,7 @@ public:
 
     /// The properties in the editor's order, after the Unit.
     void Init() override;
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     /// Asks for the objects of the request key and makes fresh drivers (the old ones go with their
     /// links).

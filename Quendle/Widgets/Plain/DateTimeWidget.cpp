@@ -101,7 +101,7 @@ const QString& cDateTimeWidget::TypeKey()
     return type;
 }
 
-void cDateTimeWidget::LoadAttributes(QXmlStreamReader& reader)
+void cDateTimeWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cWidget::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();

@@ -36,7 +36,7 @@ const QString& cImageWidget::TypeKey()
     return type;
 }
 
-void cImageWidget::LoadAttributes(QXmlStreamReader& reader)
+void cImageWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cWidget::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();

@@ -21,7 +21,7 @@ public:
     static const QString& TypeKey();
 
     QString Type() const override { return TypeKey(); }
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     QStringList ImageIdentifiers() override;
     void ReplaceImageId(const QString& oldId, const QString& newId) override;

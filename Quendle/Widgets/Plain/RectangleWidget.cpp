@@ -44,7 +44,7 @@ const QString& cRectangleWidget::TypeKey()
     return type;
 }
 
-void cRectangleWidget::LoadAttributes(QXmlStreamReader& reader)
+void cRectangleWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cWidget::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();

@@ -23,7 +23,7 @@ public:
     static const QString& TypeKey();
 
     QString Type() const override { return TypeKey(); }
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
 
     QString colour() const;

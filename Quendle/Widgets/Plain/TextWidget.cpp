@@ -46,7 +46,7 @@ const QStringList& cTextWidget::AlignmentCodes()
     return codes;
 }
 
-void cTextWidget::LoadAttributes(QXmlStreamReader& reader)
+void cTextWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cWidget::LoadAttributes(reader);
     const QXmlStreamAttributes attributes = reader.attributes();

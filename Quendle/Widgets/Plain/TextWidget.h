@@ -34,7 +34,7 @@ public:
     static constexpr int kMaxTextLength = 4096;
 
     QString Type() const override { return TypeKey(); }
-    void LoadAttributes(QXmlStreamReader& reader) override;
+    void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
 
     QString text() const;

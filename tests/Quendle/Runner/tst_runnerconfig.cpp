@@ -26,6 +26,7 @@ const QString kInvalidData = QStringLiteral("Config data is invalid");
 const QString kNoVersion = QStringLiteral("Failed to read version");
 const QString kInvalidVersion = QStringLiteral("Config data file contains an invalid version");
 const QString kTooManyWidgets = QStringLiteral("Config data has more than 5000 widgets, more than this app shows");
+const QString kTooManyAttributes = QStringLiteral("Config data has an element with more than 256 attributes");
 
 /// A level leaf that counts its name requests: every pass that finds it on line asks again.
 class cCountingLevelWidget : public cTestLevelWidget
@@ -189,6 +190,33 @@ public:
     }
 };
 
+/// `count` attributes of made-up names, each with a leading space.
+QByteArray Attributes(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += " extra" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return text;
+}
+
+/// A chromatic meter carrying `pairs` threshold and colour pairs, as a layout editor gone wrong
+/// would write them.
+QByteArray ChromaticMeterWithPairs(int pairs)
+{
+    QByteArray text = "<Widget id=\"1\" type=\"zunet_chrom_meter\" x=\"0\" y=\"0\" width=\"0.1\" height=\"0.5\"";
+    for (int pair = 1; pair <= pairs; ++pair)
+        text += " threshold_" + QByteArray::number(pair) + "=\"-" + QByteArray::number(pair % 60) + "\" color_"
+            + QByteArray::number(pair) + "=\"#00ff00\"";
+    return text + "/>";
+}
+
+/// The document in UTF-16, little-endian, with its byte order mark.
+QByteArray Utf16(const QByteArray& document)
+{
+    const QString text = QString::fromUtf8(document);
+    return "\xff\xfe" + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
 /// A whole document around `body`, which goes after the units.
 QByteArray Document(const QByteArray& body, const QByteArray& root = "QuendleConfig version=\"1.3.1\"")
 {
@@ -218,6 +246,8 @@ private Q_SLOTS:
     void refusedDocumentKeepsResourcesHeldBefore();
     void widgetsUpToTheBound_data();
     void widgetsUpToTheBound();
+    void attributesUpToTheBound_data();
+    void attributesUpToTheBound();
     void idsRepeatAcrossLayoutsOnly();
     void resourcesHeld();
     void resetEmptiesListBeforeDeleting();
@@ -562,6 +592,31 @@ void tst_RunnerConfig::refusedDocuments_data()
     QTest::newRow("refused where counted")
         << Document("<Layouts><Layout>" + Rectangles(bound + 1) + "<Widget id=\"x\"></Layout></Layouts>")
         << kTooManyWidgets << none;
+
+    // One attribute too many on any element: Qt's reader would compare each with every other.
+    const int attributes = cRunnerConfig::kMaxAttributes;
+    const QByteArray widgetOverBound = "<Layouts><Layout><Widget id=\"1\" type=\"rect\" x=\"0\" y=\"0\" width=\"1\" "
+                                       "height=\"1\""
+        + Attributes(attributes - 5) + "/></Layout></Layouts>";
+    QTest::newRow("widget over the attribute bound") << Document(widgetOverBound) << kTooManyAttributes << none;
+    QTest::newRow("100,000 threshold pairs")
+        << Document("<Layouts><Layout>" + ChromaticMeterWithPairs(100000) + "</Layout></Layouts>") << kTooManyAttributes
+        << none;
+    QTest::newRow("root over the attribute bound")
+        << Document("<Layouts/>", "QuendleConfig version=\"1.3.1\"" + Attributes(attributes)) << kTooManyAttributes
+        << none;
+    QTest::newRow("unit over the attribute bound")
+        << Document("<Units><Unit id=\"2\"" + Attributes(attributes) + "/></Units>") << kTooManyAttributes << none;
+    QTest::newRow("resource over the attribute bound") << Document("<Resources><Resource id=\"30\" type=\"image\""
+        + Attributes(attributes)
+        + ">AAAA</Resource>"
+          "</Resources>") << kTooManyAttributes << none;
+    QTest::newRow("layout over the attribute bound, in UTF-16")
+        << Utf16(Document("<Layouts><Layout" + Attributes(attributes + 1) + "/></Layouts>")) << kTooManyAttributes
+        << none;
+    QTest::newRow("too many widgets before too many attributes")
+        << Document("<Layouts><Layout>" + Rectangles(bound + 1) + "</Layout></Layouts>" + widgetOverBound)
+        << kTooManyWidgets << none;
 }
 
 void tst_RunnerConfig::refusedDocuments()
@@ -617,6 +672,51 @@ void tst_RunnerConfig::widgetsUpToTheBound()
     for (cRunnerLayout* layout : mConfig->layouts()->toList())
         read += layout->getTotalNumWidgets();
     QCOMPARE(read, widgets);
+}
+
+void tst_RunnerConfig::attributesUpToTheBound_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("text");
+
+    // The widget's own six and the rest made up, up to the bound on every element that has them.
+    const int bound = cRunnerConfig::kMaxAttributes;
+    const QByteArray widget = "<Widget id=\"1\" type=\"text\" x=\"0\" y=\"0\" width=\"1\" height=\"1\" "
+                              "text=\"Band\""
+        + Attributes(bound - 7) + "/>";
+    const QByteArray layouts = "<Layouts><Layout" + Attributes(bound) + ">" + widget + "</Layout></Layouts>";
+    const QByteArray whole = Document(layouts, "QuendleConfig version=\"1.3.1\"" + Attributes(bound - 1));
+    QTest::newRow("at the bound") << whole << "Band";
+    QTest::newRow("at the bound, in UTF-16") << Utf16(whole) << "Band";
+    // Quotes that are no attribute values are not counted.
+    const QByteArray quotes = QByteArray(bound * 2, '"') + QByteArray(bound * 2, '\'');
+    QTest::newRow("quotes in a comment") << Document("<Layouts><Layout><!-- " + quotes + " -->" + widget
+        + "</Layout></Layouts>") << "Band";
+    QTest::newRow("quotes in a processing instruction")
+        << Document("<Layouts><Layout><?note " + quotes + " ?>" + widget + "</Layout></Layouts>") << "Band";
+    QTest::newRow("quotes in a CDATA section")
+        << Document("<Layouts><Layout><![CDATA[<a " + quotes + "]]>" + widget + "</Layout></Layouts>") << "Band";
+    QTest::newRow("quotes in text") << Document("<Layouts><Layout>" + quotes + widget + "</Layout></Layouts>")
+                                    << "Band";
+    QTest::newRow("quotes in the document type")
+        << "<?xml version=\"1.0\"?><!DOCTYPE QuendleConfig [<!-- it's --><!ENTITY band \"Band\">]>"
+            + Document("<Layouts><Layout><Widget id=\"1\" type=\"text\" x=\"0\" y=\"0\" width=\"1\" height=\"1\" "
+                       "text=\"&band;\""
+                + Attributes(bound - 7) + "/></Layout></Layouts>")
+                  .mid(int(qstrlen("<?xml version=\"1.0\"?>")))
+        << "Band";
+}
+
+void tst_RunnerConfig::attributesUpToTheBound()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, text);
+    QVERIFY(Read(document));
+    QCOMPARE(mConfig->ErrorText(), QString());
+    QCOMPARE(mConfig->layouts()->count(), 1);
+    const QList<cWidget*> widgets = mConfig->layouts()->at(0)->widgets()->toList();
+    QCOMPARE(widgets.size(), 1);
+    QCOMPARE(widgets.at(0)->property("text").toString(), text);
 }
 
 void tst_RunnerConfig::refusedDocumentKeepsResourcesHeldBefore()

@@ -13,7 +13,7 @@ class cTestWidgetFactory : public cWidgetFactoryBase
 {
 public:
     cWidget* CreateFromXml(
-        QXmlStreamReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent) const override
+        const cLayoutReader& reader, QSet<int>& ids, const cConfigBase& configuration, QObject* parent) const override
     {
         int id = -1;
         QString type;

@@ -30,7 +30,7 @@ std::unique_ptr<cUnknownWidget> LoadWidget(const QString& attributes)
 class cRefusingFactory : public cWidgetFactoryBase
 {
 public:
-    cWidget* CreateFromXml(QXmlStreamReader&, QSet<int>&, const cConfigBase&, QObject*) const override
+    cWidget* CreateFromXml(const cLayoutReader&, QSet<int>&, const cConfigBase&, QObject*) const override
     {
         ++mCalls;
         return nullptr;
