@@ -51,7 +51,18 @@ PageBackground {
         }
     }
 
+    // Return or Enter in the list or a field presses Connect (or Start Demo); a focused button takes
+    // them itself. The fields pass the key on after their own handling.
+    function submit() {
+        if (connectButton.enabled && connectButton.visible)
+            loginPage.connect();
+    }
+
     focus: visible
+    onVisibleChanged: if (visible) unitPicker.setFocus()
+    Component.onCompleted: if (visible) unitPicker.setFocus()
+    Keys.onReturnPressed: submit()
+    Keys.onEnterPressed: submit()
     Keys.onReleased: {
         if (event.key === Qt.Key_Back) {
             event.accepted = true;
@@ -94,6 +105,7 @@ PageBackground {
         borderColour: "transparent"
         focusBorderColour: Qt.rgba(0.8, 0.79, 0.79, 1)
         cornerRadius: loginPage.cornerRadius
+        backtabTarget: privacyLink.visible ? privacyLink : connectButton
         onUnitIpAddressChanged: _application.foundUnitsManager.unitIPAddressChanged()
     }
 
@@ -149,9 +161,10 @@ PageBackground {
         Item {
             width: unitPicker.width * 0.3
             height: grid.height * 0.45
-            PageButton {
+    PageButton {
                 objectName: "requestUsersButton"
                 anchors.fill: parent
+                activeFocusOnTab: true
                 visible: _application.foundUnitsManager.selectedUnitIsIPAddress
                          && !_application.foundUnitsManager.hasUserListIPAddressError
                 text: loginPage.comboShown ? "Refresh Users" : "Request Users"
@@ -225,6 +238,7 @@ PageBackground {
         anchors.bottomMargin: parent.height * 0.05
         height: parent.height * 0.05
         width: height * 3
+        activeFocusOnTab: true
         text: loginPage.demoSelected ? "Start Demo" : "Connect"
         pixelSize: grid.height * 0.2
         onClicked: loginPage.connect()
@@ -240,14 +254,33 @@ PageBackground {
         text: "<u>Privacy</u>"
         font.pixelSize: 0.025 * Math.min(parent.height, parent.width)
         color: Qt.rgba(0.8, 0.79, 0.79, 1)
+        activeFocusOnTab: visible
+
+        function open() {
+            if (!_application.kioskMode && !_application.isProDVX)
+                Qt.openUrlExternally(_application.privacyURL);
+        }
+
+        Keys.onPressed: {
+            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                event.accepted = true;
+                open();
+            }
+        }
+        Rectangle {
+            objectName: "focusFrame"
+            anchors.fill: parent
+            anchors.margins: -3
+            visible: privacyLink.activeFocus
+            color: "transparent"
+            border.width: 2
+            border.color: Qt.rgba(0.44, 0.7, 0.85, 1)
+        }
         MouseArea {
             anchors.centerIn: parent
             width: parent.width * 2
             height: parent.height * 3
-            onClicked: {
-                if (!_application.kioskMode && !_application.isProDVX)
-                    Qt.openUrlExternally(_application.privacyURL);
-            }
+            onClicked: privacyLink.open()
         }
     }
 

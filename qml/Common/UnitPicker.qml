@@ -14,6 +14,9 @@ Rectangle {
     property color borderColour: "black"
     property color focusBorderColour: "blue"
     property real cornerRadius: 0
+    // Where Shift+Tab goes from the list (the page's last control): the focus chain's own way back
+    // from it can land in its address field.
+    property Item backtabTarget: null
     readonly property real heightScalingFactor: height / implicitHeight
     readonly property real widthScalingFactor: width / implicitWidth
 
@@ -70,6 +73,13 @@ Rectangle {
         currentIndex: _application.foundUnitsManager.selectedUnitIndex
         highlightMoveDuration: 100
         keyNavigationEnabled: false
+        activeFocusOnTab: true
+        Keys.onBacktabPressed: {
+            if (unitPicker.backtabTarget)
+                unitPicker.backtabTarget.forceActiveFocus(Qt.BacktabFocusReason);
+            else
+                event.accepted = false;
+        }
         Keys.onUpPressed: unitPicker.step(-1)
         Keys.onDownPressed: unitPicker.step(1)
         highlight: Rectangle {
@@ -122,7 +132,10 @@ Rectangle {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: unitPicker.select(index)
+                onClicked: {
+                    unitPicker.select(index);
+                    list.forceActiveFocus();
+                }
             }
 
             TextField {
@@ -137,7 +150,22 @@ Rectangle {
                 validator: RegularExpressionValidator {
                     regularExpression: /\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}/
                 }
-                onTextEdited: unitPicker.unitIpAddress = text
+                // Tab reaches the field while its row is the chosen one; a click or a typed key
+                // (the field can hold the focus with another row chosen) chooses its row.
+                activeFocusOnTab: visible && unitPicker.currentIndex === index
+                // Back from the field is the list, which the focus chain would pass as its ancestor.
+                Keys.onBacktabPressed: {
+                    focus = false;
+                    list.forceActiveFocus(Qt.BacktabFocusReason);
+                }
+                // The list keeps no focus in the field once it has gone on, so that Tab coming round
+                // again arrives at the list's rows.
+                onActiveFocusChanged: if (!activeFocus) focus = false
+                onTextEdited: {
+                    if (unitPicker.currentIndex !== index)
+                        unitPicker.select(index);
+                    unitPicker.unitIpAddress = text;
+                }
                 onPressed: unitPicker.select(index)
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import QtQuick.Window 2.15
 
 // The login page used as a user uses it: pick a row, type the user and password, press Connect;
 // what the page tells the window and the application, and its password rules.
@@ -268,6 +269,138 @@ Item {
             _application.clear();
             typeInto("ipAddressField", "10.1");
             compare(_application.calls.filter(function(c) { return c === "unitIPAddressChanged()"; }).length, 4);
+        }
+
+        // The item that holds the keyboard focus under `name` (the address field: the shown one).
+        function focusTarget(name) {
+            return name === "ipAddressField" ? addressField() : child(name);
+        }
+
+        // Whether the keyboard focus is on `name` itself: on the list means on it or its rows, not in
+        // the address field it holds.
+        function holdsFocus(name) {
+            var focused = page.Window.activeFocusItem;
+            if (name === "unitList")
+                return child("unitList").activeFocus && focused.objectName !== "ipAddressField";
+            return focused === focusTarget(name);
+        }
+
+        // The list has the focus as the page opens, so the arrows and Enter work at once.
+        function test_focusStartsInTheList() {
+            open({});
+            tryVerify(function() { return child("unitList").activeFocus; }, 2000, "the unit list has no focus");
+        }
+
+        // Tab goes through every control a user can use for the chosen row, in reading order, and
+        // round again; Shift+Tab goes back the same way.
+        function test_tabOrder_data() {
+            return [
+                { tag: "found unit", row: 2,
+                  order: ["unitList", "usernameField", "passwordField", "connectButton", "privacyLink"] },
+                { tag: "typed address", row: 1,
+                  order: ["unitList", "ipAddressField", "usernameField", "requestUsersButton", "passwordField",
+                          "connectButton", "privacyLink"] },
+                { tag: "demo", row: 0, order: ["unitList", "connectButton", "privacyLink"] },
+                { tag: "kiosk mode, no privacy link", kiosk: true, row: 2,
+                  order: ["unitList", "usernameField", "passwordField", "connectButton"] },
+            ];
+        }
+
+        function test_tabOrder(data) {
+            open({ kiosk: data.kiosk });
+            pickRow(data.row);
+            verify(child("unitList").activeFocus, "a picked row gives the list the focus");
+            var order = data.order;
+            for (var i = 1; i <= order.length; ++i) {
+                keyClick(Qt.Key_Tab);
+                var name = order[i % order.length];
+                // Round again, the focus enters the list (with "Other..." chosen, at its address field).
+                if (i === order.length)
+                    verify(child("unitList").activeFocus, "Tab does not come round to the list");
+                else
+                    verify(holdsFocus(name), "Tab " + i + " does not reach " + name);
+            }
+            if (holdsFocus("ipAddressField")) {
+                keyClick(Qt.Key_Backtab);
+                verify(holdsFocus("unitList"), "Shift+Tab does not go from the address field to the list " + page.Window.activeFocusItem);
+            }
+            for (var j = order.length - 1; j >= 0; --j) {
+                keyClick(Qt.Key_Backtab);
+                verify(holdsFocus(order[j]), "Shift+Tab does not go back to " + order[j]);
+            }
+            compare(manager.selectedUnitIndex, data.row, "tabbing changed the chosen row");
+        }
+
+        // Return or Enter where the user last typed, or on the list, presses Connect or Start Demo:
+        // the same signal as a click, once.
+        function test_enterPressesConnect_data() {
+            return [
+                { tag: "password field", row: 2, password: "pw", focus: "passwordField", key: Qt.Key_Return,
+                  signal: "loginClicked", args: [2] },
+                { tag: "keypad Enter in the user field", row: 2, user: "ann", focus: "usernameField",
+                  key: Qt.Key_Enter, signal: "loginClicked", args: [2] },
+                { tag: "address field", row: 1, ip: "10.0.0.9", focus: "ipAddressField", key: Qt.Key_Return,
+                  signal: "loginIpClicked", args: ["10.0.0.9"] },
+                { tag: "demo chosen in the list", row: 0, focus: "unitList", key: Qt.Key_Return,
+                  signal: "loginDemoClicked", args: [] },
+                { tag: "Connect button focused", row: 2, focus: "connectButton", key: Qt.Key_Return,
+                  signal: "loginClicked", args: [2] },
+                { tag: "Connect button, space", row: 2, focus: "connectButton", key: Qt.Key_Space,
+                  signal: "loginClicked", args: [2] },
+            ];
+        }
+
+        function test_enterPressesConnect(data) {
+            open({});
+            pickRow(data.row);
+            if (data.ip !== undefined)
+                typeInto("ipAddressField", data.ip);
+            if (data.user !== undefined)
+                typeInto("usernameField", data.user);
+            if (data.password !== undefined)
+                typeInto("passwordField", data.password);
+            focusTarget(data.focus).forceActiveFocus();
+            var spies = {};
+            for (var name of ["loginClicked", "loginIpClicked", "loginDemoClicked"])
+                spies[name] = spy(name);
+            _application.clear();
+            keyClick(data.key);
+            for (name in spies)
+                compare(spies[name].count, name === data.signal ? 1 : 0, name);
+            compare(Array.prototype.slice.call(spies[data.signal].signalArguments[0]), data.args);
+            if (data.password !== undefined)
+                compare(_application.calls[0], "setPassword(" + data.password + ")");
+        }
+
+        // The arrows move through the list as clicks do, past rows that cannot be picked.
+        function test_arrowsMoveTheList() {
+            open({});
+            manager.addUnit("Old Rack", "10.0.0.6", 2, ["1", "8", "0"], "");
+            manager.addUnit("Foyer Rack", "10.0.0.7", 2, ["1", "8", "1"], "");
+            verify(!manager.units.get(3).validVersion, "the old unit is meant to be unusable");
+            pickRow(0);
+            var steps = [[Qt.Key_Down, 1], [Qt.Key_Down, 2], [Qt.Key_Down, 4], [Qt.Key_Down, 4], [Qt.Key_Up, 2],
+                         [Qt.Key_Up, 1], [Qt.Key_Up, 0], [Qt.Key_Up, 0]];
+            for (var i = 0; i < steps.length; ++i) {
+                keyClick(steps[i][0]);
+                compare(manager.selectedUnitIndex, steps[i][1], "step " + i);
+                compare(child("unitList").currentIndex, steps[i][1], "step " + i);
+            }
+            compare(child("connectButton").text, "Start Demo");
+        }
+
+        // Typing into the address field while another row is chosen (the field kept the focus from
+        // before) chooses its row: the typed address is what Connect then uses.
+        function test_typingAnAddressChoosesItsRow() {
+            open({});
+            pickRow(0);
+            var field = addressField();
+            field.forceActiveFocus();
+            compare(manager.selectedUnitIndex, 0);
+            keyClick("1");
+            compare(manager.selectedUnitIndex, 1);
+            compare(field.text, "1");
+            compare(child("connectButton").text, "Connect");
         }
 
         function test_backKey_data() {

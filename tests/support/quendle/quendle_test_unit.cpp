@@ -4,7 +4,7 @@
 //                     [--min-client-version A.B.C] [--legacy-sign-in] [--keepalive-ms N]
 //                     [--raw-port P] [--mute METHOD] [--stall-after-chunks N] [--mute-version]
 //                     [--user-list-reply HEX|silent] [--nameless-token-failures]
-//                     [--announce FIND_STRING [--unit-name NAME]] [--scene N]
+//                     [--announce FIND_STRING [--unit-name NAME]] [--scene N] [--meter-run MS]
 // It accepts ZUNet connections on ADDRESS:51321 and holds the configuration manager (with its
 // reply worker, version object, user-list server and secondary-unit authenticators) over a user
 // store, scene names and a key table read from the description file (see TestUnitDescription.h),
@@ -43,7 +43,8 @@
 // own login-token refusals (codes 0 and 1) carry no unit name, as older managers send them.
 // With --announce it also answers discovery for that find string under the unit name (default
 // "quendle.unit"), as a unit on the LAN does. With --scene the mixer starts in scene N (0 otherwise),
-// as a unit restarted after a recall does.
+// as a unit restarted after a recall does. With --meter-run the meters send at their own pace from
+// the start, as "meterrun MS" makes them.
 #include "Common/Qt/FindMe.h"
 #include "Quendle/Global/ConfigManagerProtocol.h"
 #include "Quendle/Global/ConfigManagerVersion.h"
@@ -498,6 +499,7 @@ int main(int argc, char** argv)
         { "announce", "Answer discovery for this find string.", "find string" },
         { "unit-name", "The name discovery reports.", "name", "quendle.unit" },
         { "scene", "The scene the mixer starts in.", "n", "0" },
+        { "meter-run", "Every MS ms the meters send their next level by themselves (as \"meterrun MS\").", "ms", "0" },
     });
     parser.process(app);
 
@@ -556,6 +558,11 @@ int main(int argc, char** argv)
         }
 
         stack.Start();
+        if (const int meterPeriod = parser.value("meter-run").toInt(); meterPeriod > 0) {
+            SyscallMessagesPollLock();
+            meterObjects.Command({ QStringLiteral("meterrun"), QString::number(meterPeriod) });
+            SyscallMessagesPollUnLock();
+        }
 
         const QHostAddress listen(parser.value("listen"));
         cZUNetTCPServer server(nullptr, listen);
