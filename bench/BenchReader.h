@@ -5,6 +5,7 @@
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/Trace.h"
 #include "ZUNet/QT/NetworkConnection.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +48,6 @@ inline int RunReaderBenchmarks(int argc, char** argv, bool localInstances, const
     cNetworkConnection::AllowInstanceOf(true);
     InitialiseSyscall(CONNECTION_TERMINATED_ABORT_COMMANDS, localInstances);
     announce();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    InitializeBenchmarks(&argc, argv);
+    return RunCheckedBenchmarks();
 }

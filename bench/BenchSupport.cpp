@@ -2,8 +2,16 @@
 
 #include "ZUNet/Core/RegistryRouter.h"
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 // Qt's object hooks: slot 0 the version of the table, 1 its size, 3 and 4 called by every
 // QObject's constructor and destructor.
@@ -94,4 +102,111 @@ void sPlainQueuedSignals::Run(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * mChanges);
+}
+
+bool BenchShort()
+{
+    static const bool brief = qEnvironmentVariableIntValue("ZUNET_BENCH_SHORT") > 0;
+    return brief;
+}
+
+void InitializeBenchmarks(int* argc, char** argv)
+{
+    static char shortTime[] = "--benchmark_min_time=0.05";
+    std::vector<char*> arguments(argv, argv + *argc);
+    if (BenchShort())
+        arguments.insert(arguments.begin() + (arguments.empty() ? 0 : 1), shortTime);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    // What Initialize left, its own flags taken out, back into the caller's arguments.
+    for (int i = 0; i <= count; ++i)
+        argv[i] = arguments[std::size_t(i)];
+    *argc = count;
+}
+
+namespace
+{
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+/// Figures that must be above zero: a ratio, or the time or rate of the baseline it is set beside.
+bool MustBePositive(const std::string& name)
+{
+    if (name.find("ratio") != std::string::npos || name.find("factor") != std::string::npos || StartsWith(name, "x_"))
+        return true;
+    const bool baseline = StartsWith(name, "bare_") || StartsWith(name, "raw_") || StartsWith(name, "baseline");
+    return baseline && (EndsWith(name, "_ms") || EndsWith(name, "_us") || EndsWith(name, "_per_s"));
+}
+
+/// Shows the runs through another reporter and checks each.
+class cCheckingReporter : public benchmark::BenchmarkReporter
+{
+public:
+    explicit cCheckingReporter(benchmark::BenchmarkReporter* display)
+        : mDisplay(display)
+    {
+    }
+    bool ReportContext(const Context& context) override { return mDisplay->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            Check(run);
+        mDisplay->ReportRuns(runs);
+    }
+    void Finalize() override { mDisplay->Finalize(); }
+
+    int mRuns = 0;
+    int mFaults = 0;
+
+private:
+    void Fault(const Run& run, const std::string& what)
+    {
+        ++mFaults;
+        std::fprintf(stderr, "benchmark fault: %s: %s\n", run.benchmark_name().c_str(), what.c_str());
+    }
+
+    void Check(const Run& run)
+    {
+        ++mRuns;
+        if (run.error_occurred) {
+            Fault(run, "did not run: " + run.error_message);
+            return;
+        }
+        const bool aggregate = run.run_type == Run::RT_Aggregate;
+        const double time = run.GetAdjustedRealTime();
+        if (!std::isfinite(time) || (!aggregate && (time <= 0 || run.iterations <= 0)))
+            Fault(run, "time " + std::to_string(time) + " over " + std::to_string(run.iterations) + " iterations");
+        for (const auto& [name, counter] : run.counters) {
+            const double value = counter.value;
+            if (!std::isfinite(value))
+                Fault(run, name + " is not a number (" + std::to_string(value) + ")");
+            else if (!aggregate && value <= 0 && MustBePositive(name))
+                Fault(run, name + " is " + std::to_string(value) + ", not above zero");
+        }
+    }
+
+    benchmark::BenchmarkReporter* mDisplay;
+};
+} // namespace
+
+int RunCheckedBenchmarks(benchmark::BenchmarkReporter* display)
+{
+    // Coloured only on a terminal, as the library's own console.
+    benchmark::ConsoleReporter console(
+        isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None);
+    cCheckingReporter checking(display ? display : &console);
+    benchmark::RunSpecifiedBenchmarks(&checking);
+    if (checking.mRuns == 0) {
+        std::fprintf(stderr, "benchmark fault: no benchmark ran\n");
+        return 1;
+    }
+    return checking.mFaults > 0 ? 1 : 0;
 }

@@ -18,6 +18,34 @@
 #include <functional>
 #include <memory>
 
+/// Short mode (ZUNET_BENCH_SHORT=1, as ctest runs every benchmark): a few rounds of seconds each,
+/// enough to show that the benchmark still runs and reports figures that make sense.
+bool BenchShort();
+/// `full` rounds, or `few` in short mode.
+inline int Rounds(int full, int few = 1)
+{
+    return BenchShort() ? few : full;
+}
+/// `full` seconds of least time, or a twentieth of a second in short mode.
+inline double MinSeconds(double full)
+{
+    return BenchShort() ? 0.05 : full;
+}
+/// `full`, or `brief` in short mode: a span, a count of samples.
+template <class tValue> tValue FullOrShort(tValue full, tValue brief)
+{
+    return BenchShort() ? brief : full;
+}
+
+/// benchmark::Initialize; in short mode benchmarks that set no least time of their own run for a
+/// twentieth of a second.
+void InitializeBenchmarks(int* argc, char** argv);
+
+/// benchmark::RunSpecifiedBenchmarks shown through `display` (the console when null), with every
+/// run checked: 1 when one failed or reported nonsense (no time, a figure that is not a finite
+/// number, a ratio or a baseline's time not above zero), each such said on standard error; else 0.
+int RunCheckedBenchmarks(benchmark::BenchmarkReporter* display = nullptr);
+
 /// A unit's object a driver or widget is linked to; it only has to be there.
 class cBenchUnitParameter : public cNetObject
 {
@@ -153,13 +181,13 @@ template <class tWorld> tWorld& World()
 template <class tWorld, class tApplication = QCoreApplication> int RunBenchmarksInWorld(int argc, char** argv)
 {
     tApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const int result = RunCheckedBenchmarks();
     benchmark::Shutdown();
     HeldWorld<tWorld>().reset();
-    return 0;
+    return result;
 }
 
 /// `RunBenchmarksInWorld`, with "BM_BaselinePlainQueuedSignals" (the world's `mPlain`) registered
@@ -170,6 +198,6 @@ template <class tWorld> int RunBenchmarksWithPlainBaseline(int argc, char** argv
         "BM_BaselinePlainQueuedSignals", [](benchmark::State& state) { World<tWorld>().mPlain->Run(state); })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+        ->MinTime(MinSeconds(2.0));
     return RunBenchmarksInWorld<tWorld>(argc, argv);
 }

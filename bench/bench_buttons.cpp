@@ -72,7 +72,7 @@ void BM_PressBesideRoundTrip(benchmark::State& state)
     config.SetOffline();
     world.mApplication->mImages = nullptr;
 }
-BENCHMARK(BM_PressBesideRoundTrip)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PressBesideRoundTrip)->Iterations(Rounds(1000, 50))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

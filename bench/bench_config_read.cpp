@@ -127,7 +127,7 @@ void BM_ReadBesideBareXmlPass(benchmark::State& state)
     state.counters["bare_ms"] = Median(bare);
     state.counters["ratio"] = Median(read) / Median(bare);
 }
-BENCHMARK(BM_ReadBesideBareXmlPass)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_ReadBesideBareXmlPass)->Unit(benchmark::kMillisecond)->Iterations(Rounds(15))->UseRealTime();
 
 // Baseline: every token of the same bytes, with the text of each element read.
 void BM_BareXmlPass(benchmark::State& state)

@@ -16,6 +16,7 @@
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/ZUNetMethods.h"
 #include "ZUNet/QT/NetworkStack.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchUnitProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -279,7 +280,7 @@ void BM_OneWayThroughput(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RoundTripBesideRawTcp)->Iterations(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RoundTripBesideRawTcp)->Iterations(Rounds(20000, 500))->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_OneWayThroughput)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -299,8 +300,8 @@ int main(int argc, char** argv)
     if (gConnection == ZUNET_NO_CONNECTION)
         return 3;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    InitializeBenchmarks(&argc, argv);
+    const int result = RunCheckedBenchmarks();
 
     stack->Stop();
     delete gSink;
@@ -308,5 +309,5 @@ int main(int argc, char** argv)
     gSyscallWaitCondition.store(nullptr);
     unit.closeWriteChannel();
     unit.waitForFinished(10000);
-    return 0;
+    return result;
 }

@@ -308,7 +308,13 @@ struct sWorld {
         mWindow->resize(1024, 700);
         QObject* loginOpen = FindObject(mWindow, QStringLiteral("loginPageOpen"));
         QObject* contentOpen = FindObject(mWindow, QStringLiteral("contentPageOpen"));
-        mPage = qobject_cast<QQuickItem*>(FindObject(mWindow, QStringLiteral("contentPage")));
+        // The window makes its other pages after the first frame, the content page among them.
+        WaitFor(
+            [&] {
+                mPage = qobject_cast<QQuickItem*>(FindObject(mWindow, QStringLiteral("contentPage")));
+                return mPage != nullptr;
+            },
+            10000);
         if (!loginOpen || !contentOpen || !mPage
             || !WaitFor([&] { return loginOpen->property("active").toBool(); }, 10000)) {
             mWindow = nullptr;
@@ -498,13 +504,13 @@ void BM_CreateDemoContent(benchmark::State& state)
 {
     CreateContent(state, {});
 }
-BENCHMARK(BM_CreateDemoContent)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDemoContent)->Iterations(Rounds(10))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CreateContentOf1000Widgets(benchmark::State& state)
 {
     CreateContent(state, GeneratedLayout(kGeneratedWidgets), true);
 }
-BENCHMARK(BM_CreateContentOf1000Widgets)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateContentOf1000Widgets)->Iterations(Rounds(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// The same layout with all widgets of one type, beside the bare page: what each view costs.
 void BM_CreateContentOf1000WidgetsOfOneType(benchmark::State& state)
@@ -513,9 +519,17 @@ void BM_CreateContentOf1000WidgetsOfOneType(benchmark::State& state)
     state.SetLabel(kind.mLabel);
     CreateContent(state, GeneratedLayout(kGeneratedWidgets, &kind), true, kind.mBareClocks);
 }
+/// Every kind; in short mode the first and the one beside bare clocks, which take the two roads.
+void KindsToRun(benchmark::internal::Benchmark* benchmark)
+{
+    for (int kind = 0; kind < int(std::size(kKinds)); ++kind) {
+        if (!BenchShort() || kind == 0 || kKinds[kind].mBareClocks)
+            benchmark->Arg(kind);
+    }
+}
 BENCHMARK(BM_CreateContentOf1000WidgetsOfOneType)
-    ->DenseRange(0, int(std::size(kKinds)) - 1)
-    ->Iterations(3)
+    ->Apply(KindsToRun)
+    ->Iterations(Rounds(3))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -523,7 +537,7 @@ void BM_BaselineContentOfOneWidget(benchmark::State& state)
 {
     CreateContent(state, GeneratedLayout(1));
 }
-BENCHMARK(BM_BaselineContentOfOneWidget)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineContentOfOneWidget)->Iterations(Rounds(10))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CreateContentAtTheBound(benchmark::State& state)
 {
@@ -558,7 +572,7 @@ void BM_RefuseLayoutOf100000Widgets(benchmark::State& state)
     state.counters["heap_MB_after_refusal"] = heap / 1e6;
     state.counters["rss_MB_growth"] = double(ResidentBytes() - residentBefore) / 1e6;
 }
-BENCHMARK(BM_RefuseLayoutOf100000Widgets)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseLayoutOf100000Widgets)->Iterations(Rounds(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -319,7 +319,7 @@ void BM_ViewPressBesideRoundTrip(benchmark::State& state)
     config.SetOffline();
     world.mApplication->mImages = nullptr;
 }
-BENCHMARK(BM_ViewPressBesideRoundTrip)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ViewPressBesideRoundTrip)->Iterations(Rounds(1000, 50))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 /// What else the page shows while the faders are timed.
 enum class eLoad {
@@ -540,19 +540,25 @@ void BM_FaderViewsBesideRoundTrip(benchmark::State& state)
 {
     FaderViews(state, eLoad::None);
 }
-BENCHMARK(BM_FaderViewsBesideRoundTrip)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FaderViewsBesideRoundTrip)->Iterations(Rounds(1000, 50))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FaderViewsWhile200FadersMoveAt50Hz(benchmark::State& state)
 {
     FaderViews(state, eLoad::Faders);
 }
-BENCHMARK(BM_FaderViewsWhile200FadersMoveAt50Hz)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FaderViewsWhile200FadersMoveAt50Hz)
+    ->Iterations(Rounds(1000, 50))
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_FaderViewsWhile200MetersUpdateAt50Hz(benchmark::State& state)
 {
     FaderViews(state, eLoad::Meters);
 }
-BENCHMARK(BM_FaderViewsWhile200MetersUpdateAt50Hz)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FaderViewsWhile200MetersUpdateAt50Hz)
+    ->Iterations(Rounds(1000, 50))
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/QT/NetworkStack.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchUnitProcess.h"
 #include "tests/support/quendle/NonReadingRunner.h"
 
@@ -78,7 +79,7 @@ QByteArray MakeConfig()
 
 /// Sleeps in the event loop until `done` holds; the client's signals wake it. (processEvents with
 /// a time limit never sleeps: it would keep a core busy and slow the download it measures.)
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000)
+bool WaitAsleep(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     QDeadlineTimer deadline(timeoutMs);
     QTimer tick;
@@ -124,7 +125,7 @@ bool ZUNetDownload()
 {
     const int before = gDownloads.load() + gFailures.load();
     gClient->DownloadRunnerConfig(Quendle::Desktop, {});
-    if (!WaitFor([&] { return gDownloads.load() + gFailures.load() > before; }) || gFailures.load() > 0)
+    if (!WaitAsleep([&] { return gDownloads.load() + gFailures.load() > before; }) || gFailures.load() > 0)
         return false;
     std::unique_lock<std::mutex> locker(gClient->StorageMutex());
     const bool whole = gClient->ConfigDataTempFile()->size() == gConfig.size();
@@ -247,7 +248,7 @@ void BM_DownloadWhileARunnerStopsReading(benchmark::State& state)
         state.SkipWithError("the stalled runner could not sign in");
         return;
     }
-    WaitFor([] { return false; }, 300); // its link fills
+    WaitAsleep([] { return false; }, 300); // its link fills
     DownloadsBesideRawTcp(state);
     state.counters["unit_rss_before_kB"] = double(before);
     state.counters["unit_rss_after_kB"] = double(MemoryOfProcess(gUnitPid));
@@ -265,10 +266,10 @@ void BM_RawTcpTransferToTempFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * qint64(gConfig.size()));
 }
 
-BENCHMARK(BM_DownloadBesideRawTcp)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+BENCHMARK(BM_DownloadBesideRawTcp)->Unit(benchmark::kMillisecond)->Iterations(Rounds(60, 3))->UseRealTime();
 // Well within the lost-comms time, after which the unit drops the stalled runner.
-BENCHMARK(BM_DownloadWhileARunnerStopsReading)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
-BENCHMARK(BM_RawTcpTransferToTempFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_DownloadWhileARunnerStopsReading)->Unit(benchmark::kMillisecond)->Iterations(Rounds(40, 2))->UseRealTime();
+BENCHMARK(BM_RawTcpTransferToTempFile)->Unit(benchmark::kMillisecond)->MinTime(MinSeconds(2.0))->UseRealTime();
 
 } // namespace
 
@@ -319,19 +320,19 @@ int main(int argc, char** argv)
     SyscallMessagesPollLock();
     gClient->SeekObject((QByteArray(kUnitAddress) + "/" + Quendle::kConfigManagerName).constData());
     SyscallMessagesPollUnLock();
-    if (!WaitFor([&] { return found.load() > 0; }, 10000))
+    if (!WaitAsleep([&] { return found.load() > 0; }, 10000))
         return 4;
     gClient->Authenticate(Quendle::GetHashedString("Alice"), Quendle::GetHashedPassword("wonder"));
-    if (!WaitFor([&] { return signedIn.load() > 0; }, 10000))
+    if (!WaitAsleep([&] { return signedIn.load() > 0; }, 10000))
         return 5;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    InitializeBenchmarks(&argc, argv);
+    const int result = RunCheckedBenchmarks();
 
     stack->Stop();
     delete gClient;
     stack.reset();
     unit.closeWriteChannel();
     unit.waitForFinished(10000);
-    return 0;
+    return result;
 }

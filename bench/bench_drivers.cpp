@@ -102,7 +102,7 @@ void BM_DriverChangesToTheUserInterface(benchmark::State& state)
         });
     state.counters["bytes_per_driver"] = world.mBytesPerDriver;
 }
-BENCHMARK(BM_DriverChangesToTheUserInterface)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DriverChangesToTheUserInterface)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(MinSeconds(2.0));
 
 } // namespace
 

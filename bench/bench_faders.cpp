@@ -79,7 +79,7 @@ void BM_MoveBesideRoundTrip(benchmark::State& state)
     config.SetOffline();
     world.mApplication->mImages = nullptr;
 }
-BENCHMARK(BM_MoveBesideRoundTrip)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_MoveBesideRoundTrip)->Iterations(Rounds(1000, 50))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A drag of 5 s at 60 frames a second, up and down the whole travel: the messages the fader sends a
 // second (one per change of gain code), and whether the unit ends on the drag's last position (a
@@ -106,7 +106,9 @@ void BM_DragForFiveSeconds(benchmark::State& state)
         state.SkipWithError("faders not linked");
         return;
     }
-    constexpr int kFrames = 300;
+    // Five seconds of frames, one in short mode.
+    const int frames = FullOrShort(300, 60);
+    const double seconds = frames / 60.0;
     constexpr auto kFrame = std::chrono::microseconds(16667);
     double messages = 0;
     double lastMisses = 0;
@@ -115,7 +117,7 @@ void BM_DragForFiveSeconds(benchmark::State& state)
         int count = 0;
         double last = 0;
         const auto start = tClock::now();
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < frames; ++frame) {
             // Up and down the travel twice, a frame at a time.
             const double phase = double(frame % 150) / 75.0;
             last = phase <= 1.0 ? phase : 2.0 - phase;
@@ -133,13 +135,13 @@ void BM_DragForFiveSeconds(benchmark::State& state)
             ++lastMisses;
         messages += count;
     }
-    state.counters["messages_per_s"] = messages / (5.0 * state.iterations());
-    state.counters["frames_per_s"] = kFrames / 5.0;
+    state.counters["messages_per_s"] = messages / (seconds * state.iterations());
+    state.counters["frames_per_s"] = frames / seconds;
     state.counters["last_position_missed"] = lastMisses;
     config.SetOffline();
     world.mApplication->mImages = nullptr;
 }
-BENCHMARK(BM_DragForFiveSeconds)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DragForFiveSeconds)->Iterations(Rounds(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

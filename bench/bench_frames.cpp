@@ -4,6 +4,7 @@
 #include "ZUNet/QT/FrameParser.h"
 #include "ZUNet/QT/FrameWriter.h"
 #include "ZUNet/QT/ZUNetWire.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,4 +102,12 @@ BENCHMARK(BM_MemcpyMixedFrames);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InitializeBenchmarks(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const int result = RunCheckedBenchmarks();
+    benchmark::Shutdown();
+    return result;
+}

@@ -3,6 +3,7 @@
 // per request (a hash lookup and a shared copy) in the same run.
 
 #include "Quendle/AppCommon/ImageProvider.h"
+#include "bench/BenchSupport.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -91,7 +92,6 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    InitializeBenchmarks(&argc, argv);
+    return RunCheckedBenchmarks();
 }

@@ -8,6 +8,7 @@
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/SystemBuilder.h"
 #include "ZUNet/QT/SyscallThread.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,7 +118,7 @@ BENCHMARK(BM_LinkLocalPairs)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(7)
+    ->Repetitions(Rounds(7, 2))
     ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
 
@@ -163,7 +164,7 @@ void BM_RoundTripThroughSyscallThread(benchmark::State& state)
 }
 BENCHMARK(BM_RoundTripThroughSyscallThread)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(Rounds(5, 2))
     ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
 
@@ -202,7 +203,7 @@ void BM_BaselineConditionVariableHandOff(benchmark::State& state)
 }
 BENCHMARK(BM_BaselineConditionVariableHandOff)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(Rounds(5, 2))
     ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
 
@@ -242,7 +243,7 @@ void BM_BaselineQWaitConditionHandOff(benchmark::State& state)
 }
 BENCHMARK(BM_BaselineQWaitConditionHandOff)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(Rounds(5, 2))
     ->ComputeStatistics("min", Fastest)
     ->ReportAggregatesOnly(true);
 
@@ -261,8 +262,9 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto small = mTimes.find("BM_LinkLocalPairs/1000/repeats:7/real_time_min");
-        auto large = mTimes.find("BM_LinkLocalPairs/10000/repeats:7/real_time_min");
+        const std::string repeats = "/repeats:" + std::to_string(Rounds(7, 2));
+        auto small = mTimes.find("BM_LinkLocalPairs/1000" + repeats + "/real_time_min");
+        auto large = mTimes.find("BM_LinkLocalPairs/10000" + repeats + "/real_time_min");
         if (small != mTimes.end() && large != mTimes.end() && small->second > 0)
             std::printf("Linking time 10000/1000 pairs (fastest runs): %.2f (goal: at most 12)\n",
                 large->second / small->second);
@@ -276,11 +278,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int result = RunCheckedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return result;
 }

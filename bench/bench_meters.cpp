@@ -599,7 +599,7 @@ void BM_200MetersAt50Hz(benchmark::State& state)
     state.counters["idle_press_ms"] = idle.mPressMedianMs / rounds;
     state.counters["idle_press_max_ms"] = idle.mPressMaxMs;
 }
-BENCHMARK(BM_200MetersAt50Hz)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_200MetersAt50Hz)->Iterations(Rounds(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// Memory sampled every second over the while without traffic (a fifth of the traffic's, at least
 /// 5 s) and over the while with it, after a warm-up second: the means of each while's first and last
@@ -612,7 +612,7 @@ void BM_200MetersMemoryOverTime(benchmark::State& state)
     const int seconds = std::max(2,
         qEnvironmentVariableIntValue("ZUNET_BENCH_METERS_SECONDS") > 0
             ? qEnvironmentVariableIntValue("ZUNET_BENCH_METERS_SECONDS")
-            : 20);
+            : FullOrShort(20, 2));
     struct sSeries {
         /// Means of the first and the last tenth of the samples: single samples catch the
         /// renderer's passing buffers.
@@ -654,7 +654,7 @@ void BM_200MetersMemoryOverTime(benchmark::State& state)
     sSeries traffic;
     double levelsSent = 0;
     for (auto _ : state) {
-        idle = sample(std::max(5, seconds / 5));
+        idle = sample(std::max(FullOrShort(5, 2), seconds / 5));
         if (!world->Run(kLevelMs)) {
             state.SkipWithError("unit's meters did not start");
             break;
@@ -721,7 +721,7 @@ void BM_200MetersAcrossA2sGuiStall(benchmark::State& state)
     state.counters["views_behind_at_first_frame"] = busy.mViewsBehindAtFirstFrame;
     state.counters["widgets_not_at_last_level"] = busy.mWidgetsNotAtLast;
 }
-BENCHMARK(BM_200MetersAcrossA2sGuiStall)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_200MetersAcrossA2sGuiStall)->Iterations(Rounds(2))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

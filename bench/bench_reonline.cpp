@@ -94,7 +94,12 @@ void BM_ReconnectBringsWidgetsBack(benchmark::State& state)
     state.counters["name_requests_per_widget"] = rounds > 0 ? names / rounds / kWidgets : 0;
     state.counters["link_messages_per_widget"] = rounds > 0 ? links / rounds / kWidgets : 0;
 }
-BENCHMARK(BM_ReconnectBringsWidgetsBack)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReconnectBringsWidgetsBack)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(Rounds(5))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BaselineFirstOnLining(benchmark::State& state)
 {
@@ -129,7 +134,12 @@ void BM_BaselineFirstOnLining(benchmark::State& state)
     state.counters["name_requests_per_widget"] = rounds > 0 ? names / rounds / kWidgets : 0;
     state.counters["link_messages_per_widget"] = rounds > 0 ? links / rounds / kWidgets : 0;
 }
-BENCHMARK(BM_BaselineFirstOnLining)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineFirstOnLining)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(Rounds(5))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

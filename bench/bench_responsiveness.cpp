@@ -284,7 +284,7 @@ void BM_GuiUnderValueTraffic(benchmark::State& state)
     state.counters["traffic_us_per_change"] = (traffic.mCoreShare - idle.mCoreShare) / changes * 1e6;
     state.counters["unshown_us_per_change"] = (unshownCoreShare - idle.mCoreShare) / changes * 1e6;
 }
-BENCHMARK(BM_GuiUnderValueTraffic)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiUnderValueTraffic)->Iterations(Rounds(2))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -387,7 +387,7 @@ void BM_RoomsUnderDividerTraffic(benchmark::State& state)
     state.counters["traffic_divider_changes_per_s"] = traffic->mDividerChangesPerSecond;
     state.counters["traffic_recolourings_per_s"] = traffic->mRecolouringsPerSecond;
 }
-BENCHMARK(BM_RoomsUnderDividerTraffic)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomsUnderDividerTraffic)->Iterations(Rounds(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LedsFlashing(benchmark::State& state)
 {
@@ -395,7 +395,7 @@ void BM_LedsFlashing(benchmark::State& state)
     if (traffic)
         state.counters["traffic_led_changes_per_s"] = traffic->mLedChangesPerSecond;
 }
-BENCHMARK(BM_LedsFlashing)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LedsFlashing)->Iterations(Rounds(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ZUNet/Core/NetObject.h"
 #include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/Syscall.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,4 +138,12 @@ BENCHMARK(BM_BaselineMutexDeque);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    InitializeBenchmarks(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const int result = RunCheckedBenchmarks();
+    benchmark::Shutdown();
+    return result;
+}

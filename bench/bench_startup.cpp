@@ -9,6 +9,7 @@
 // second start of the program finds them.
 
 #include "Quendle/Runner/ApplicationMain.h"
+#include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -198,7 +199,7 @@ void BM_StartToLoginPageFrame(benchmark::State& state)
     state.counters["login_only_ms"] = median(loginOnly, &sStart::mFrame);
     state.counters["login_only_factor"] = median(loginOnly, &sStart::mFrame) / median(bare, &sStart::mFrame);
 }
-BENCHMARK(BM_StartToLoginPageFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToLoginPageFrame)->Iterations(Rounds(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -230,10 +231,10 @@ int main(int argc, char** argv)
     std::printf("platform: %s\n",
         qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"
                                                : "xcb on Xvfb, OpenGL through Mesa");
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const int result = RunCheckedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return result;
 }

@@ -104,7 +104,10 @@ void BM_ParameterChangesToWidgetProperties(benchmark::State& state)
         });
     state.counters["bytes_per_widget"] = world.mBytesPerWidget;
 }
-BENCHMARK(BM_ParameterChangesToWidgetProperties)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParameterChangesToWidgetProperties)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(MinSeconds(2.0));
 
 /// What a made set holds once linked, per widget: heap bytes and live QObjects.
 struct sHeld {
@@ -186,7 +189,7 @@ void BM_MakeBoundWidgets(benchmark::State& state)
             WaitUntilLinked();
         });
 }
-BENCHMARK(BM_MakeBoundWidgets)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MakeBoundWidgets)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(MinSeconds(2.0));
 
 /// The least a bound widget needs: an object for its view, a driver registered under the poll lock
 /// and its link to the unit's parameter queued.
@@ -221,7 +224,7 @@ void BM_BaselineMakeLinkedDrivers(benchmark::State& state)
             made.clear();
         });
 }
-BENCHMARK(BM_BaselineMakeLinkedDrivers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BaselineMakeLinkedDrivers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(MinSeconds(2.0));
 
 } // namespace
 
