@@ -33,7 +33,11 @@ constexpr UWORD kManagerHandle = 77;
 class cMemoryClient : public cQuendleConfigClient
 {
 public:
-    using cQuendleConfigClient::cQuendleConfigClient;
+    cMemoryClient(
+        const char* name, const std::array<UBYTE, 3>& version, const cBuiltUnderPollLock& lock = cBuiltUnderPollLock())
+        : cQuendleConfigClient(name, version, lock)
+    {
+    }
     ~cMemoryClient() override { Unregister(); }
 
 protected:

@@ -1,8 +1,8 @@
 #include "Quendle/AppCommon/EditorQuendleConfigClient.h"
 
 cEditorQuendleConfigClient::cEditorQuendleConfigClient(
-    const char* netObjectName, const std::array<UBYTE, 3>& ownVersion)
-    : cQuendleConfigClient(netObjectName, ownVersion)
+    const char* netObjectName, const std::array<UBYTE, 3>& ownVersion, const cBuiltUnderPollLock& lock)
+    : cQuendleConfigClient(netObjectName, ownVersion, lock)
 {
 }
 

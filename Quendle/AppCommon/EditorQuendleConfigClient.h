@@ -13,7 +13,8 @@ class cEditorQuendleConfigClient : public cQuendleConfigClient
     Q_OBJECT
 
 public:
-    cEditorQuendleConfigClient(const char* netObjectName, const std::array<UBYTE, 3>& ownVersion);
+    cEditorQuendleConfigClient(const char* netObjectName, const std::array<UBYTE, 3>& ownVersion,
+        const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cEditorQuendleConfigClient() override;
 
     /// The bytes of the last download, in the order they arrived. Read it after

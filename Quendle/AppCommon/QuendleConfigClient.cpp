@@ -51,7 +51,8 @@ struct cQuendleConfigClient::sAfterReply {
     std::string mFallback;
 };
 
-cQuendleConfigClient::cQuendleConfigClient(const char* netObjectName, const std::array<UBYTE, 3>& ownVersion)
+cQuendleConfigClient::cQuendleConfigClient(
+    const char* netObjectName, const std::array<UBYTE, 3>& ownVersion, const cBuiltUnderPollLock&)
     : QObject(nullptr)
     , cSeekObject(netObjectName, 0, false, 0)
     , mOwnVersion(ToVersionLong(ownVersion))

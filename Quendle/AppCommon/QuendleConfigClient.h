@@ -2,6 +2,7 @@
 
 #include "Quendle/Global/ConfigManagerProtocol.h"
 #include "Quendle/Global/ConfigManagerRecords.h"
+#include "ZUNet/Core/PollLocker.h"
 #include "ZUNet/Core/SeekObject.h"
 
 #include <QByteArray>
@@ -50,7 +51,9 @@ class cQuendleConfigClient : public QObject, public cSeekObject
     Q_OBJECT
 
 public:
-    cQuendleConfigClient(const char* netObjectName, const std::array<UBYTE, 3>& ownVersion);
+    /// Built under the poll lock, which each subclass takes as its constructor's last, defaulted
+    /// argument: the seek object is registered as it is built, with this client still unmade.
+    cQuendleConfigClient(const char* netObjectName, const std::array<UBYTE, 3>& ownVersion, const cBuiltUnderPollLock&);
     ~cQuendleConfigClient() override;
 
     static qint64 ToVersionLong(const std::array<UBYTE, 3>& version);

@@ -16,7 +16,8 @@ class cRunnerQuendleConfigClient : public cQuendleConfigClient
     Q_OBJECT
 
 public:
-    cRunnerQuendleConfigClient(const char* netObjectName, const std::array<UBYTE, 3>& ownVersion);
+    cRunnerQuendleConfigClient(const char* netObjectName, const std::array<UBYTE, 3>& ownVersion,
+        const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cRunnerQuendleConfigClient() override;
 
     /// The file of the current download, null when nothing is stored. Use it under `StorageMutex()`.

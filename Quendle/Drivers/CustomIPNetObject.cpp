@@ -7,7 +7,7 @@
 
 #include <memory>
 
-cCustomIPNetObject::cCustomIPNetObject(const char* name)
+cCustomIPNetObject::cCustomIPNetObject(const char* name, const cBuiltUnderPollLock&)
     : cNetObject(UniqueNetObjectName(name).c_str(), 1)
 {
     if (RegistrationFailed())

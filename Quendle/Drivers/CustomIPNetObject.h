@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZUNet/Core/NetObject.h"
+#include "ZUNet/Core/PollLocker.h"
 
 #include <QString>
 
@@ -11,7 +12,8 @@
 class cCustomIPNetObject : public cNetObject
 {
 public:
-    explicit cCustomIPNetObject(const char* name);
+    /// Built under the poll lock, whoever makes it: it is registered as its base is built.
+    explicit cCustomIPNetObject(const char* name, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cCustomIPNetObject() override;
 
     bool RegistrationFailed() const { return GetHandle() == ZUNET_NO_HANDLE; }

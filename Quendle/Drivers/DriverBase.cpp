@@ -4,6 +4,7 @@
 #include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/Trace.h"
+#include "ZUNet/Core/ZUNetMethods.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -156,7 +157,8 @@ std::string UniqueNetObjectName(const char* wanted)
     return name;
 }
 
-cZUNetDriverBase::cZUNetDriverBase(QObject* parent, const char* name, UWORD numberOfParameters)
+cZUNetDriverBase::cZUNetDriverBase(
+    QObject* parent, const char* name, UWORD numberOfParameters, const cBuiltUnderPollLock&)
     : QObject(parent)
     , cNetObject(UniqueNetObjectName(name).c_str(), numberOfParameters)
     , mRequestedName(name ? name : "")
@@ -164,6 +166,31 @@ cZUNetDriverBase::cZUNetDriverBase(QObject* parent, const char* name, UWORD numb
 {
     if (RegistrationFailed())
         ZU_ERR("Driver \"%s\" could not be registered", mRequestedName.c_str());
+}
+
+void cZUNetDriverBase::TakeValueAgain()
+{
+    cPollLocker locker;
+    const std::vector<sInformListItem>* linked = GetInformList(PARAMETER_BASE);
+    if (!linked)
+        return;
+    // Removed, then added with Sync: an object answers a link it already has with nothing. A unit
+    // puts its own connection id over the first word, as for every link request.
+    const std::vector<sInformListItem> items(*linked);
+    for (const sInformListItem& item : items) {
+        for (const UWORD method : { UWORD(M_OBJECT_REMOVE_FROM_INFORM_LIST), UWORD(M_OBJECT_ADD_TO_INFORM_LIST) }) {
+            const bool add = method == M_OBJECT_ADD_TO_INFORM_LIST;
+            mOutgoing.SetLength(LinkRequest::kAddLength);
+            mOutgoing.SetAddress(item.mConnectionId, item.mHandle, GetHandle(), method);
+            mOutgoing.SetDataBufferUWORD(ZUNET_LOCAL_CONNECTION, LinkRequest::kConnectionId);
+            mOutgoing.SetDataBufferUWORD(GetHandle(), LinkRequest::kHandle);
+            mOutgoing.SetDataBufferUWORD(PARAMETER_BASE, LinkRequest::kDestinationMethod);
+            mOutgoing.SetDataBufferUWORD(item.mMethod, LinkRequest::kSourceMethod);
+            mOutgoing.SetDataBufferUBYTE(add && item.mDataGram ? 1 : 0, LinkRequest::kDataGram);
+            mOutgoing.SetDataBufferUBYTE(add ? 1 : 0, LinkRequest::kSync);
+            SyscallSendMessage(mOutgoing);
+        }
+    }
 }
 
 cZUNetDriverBase::~cZUNetDriverBase()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZUNet/Core/NetObject.h"
+#include "ZUNet/Core/PollLocker.h"
 
 #include <QObject>
 
@@ -51,9 +52,17 @@ public:
     /// One listener at a time, or none; on the driver's thread. The owner clears it before it goes
     /// if the driver may outlive it.
     void SetListener(cDriverListener* listener) { mListener = listener; }
+    /// Asks each object linked to parameter 0 for its value again: the link from it to this driver
+    /// is made anew with Sync, so the value it holds now comes back. A control calls it as a
+    /// gesture ends: its own last change and another link's change to the same value may cross on
+    /// the wire, as the unit passes a change on to every link but the one it came from, and leave
+    /// the control showing a value the unit does not hold. Any thread; takes the poll lock.
+    void TakeValueAgain();
 
 protected:
-    cZUNetDriverBase(QObject* parent, const char* name, UWORD numberOfParameters);
+    /// Every driver is built under the poll lock: each class takes the lock as its constructor's
+    /// last argument, defaulted where it can be made, and passes it on here.
+    cZUNetDriverBase(QObject* parent, const char* name, UWORD numberOfParameters, const cBuiltUnderPollLock&);
 
     /// Sends `length` bytes as a parameter-0 message to every linked object. The caller holds the
     /// poll lock.

@@ -8,8 +8,8 @@
 #include <iterator>
 
 cQuendlePlaybackNetObject::cQuendlePlaybackNetObject(
-    QObject* parent, const char* name, UWORD track, ePlaybackChannel channel)
-    : cZUNetDriverBase(parent, name, 3)
+    QObject* parent, const char* name, UWORD track, ePlaybackChannel channel, const cBuiltUnderPollLock& lock)
+    : cZUNetDriverBase(parent, name, 3, lock)
     , mTrack(track)
     , mChannel(channel)
 {

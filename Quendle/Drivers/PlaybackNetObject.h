@@ -23,7 +23,8 @@ public:
     static constexpr int REQUEST_LENGTH = 2; // slot, state
     static constexpr int REPORT_LENGTH = 5; // slot, track, channel, state
 
-    cQuendlePlaybackNetObject(QObject* parent, const char* name, UWORD track, ePlaybackChannel channel);
+    cQuendlePlaybackNetObject(QObject* parent, const char* name, UWORD track, ePlaybackChannel channel,
+        const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cQuendlePlaybackNetObject() override;
 
     /// Links start and state requests to the first two objects of the unit's answer and the third

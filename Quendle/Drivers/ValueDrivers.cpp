@@ -25,8 +25,8 @@ void QueueDriverLink(const cNetObject& driver, const char* remoteName, UWORD rem
 
 // ---- boolean switch
 
-cZUNetBooleanSwitchDriver::cZUNetBooleanSwitchDriver(QObject* parent, const char* name)
-    : cZUNetDriverBase(parent, name, 2)
+cZUNetBooleanSwitchDriver::cZUNetBooleanSwitchDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& lock)
+    : cZUNetDriverBase(parent, name, 2, lock)
 {
 }
 
@@ -96,8 +96,8 @@ void cZUNetBooleanSwitchDriver::EntrypointMessage(cZUNetMessage& message)
 
 // ---- meter
 
-cZUNetMeterDriver::cZUNetMeterDriver(QObject* parent, const char* name)
-    : cZUNetDriverBase(parent, name, 7)
+cZUNetMeterDriver::cZUNetMeterDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& lock)
+    : cZUNetDriverBase(parent, name, 7, lock)
 {
 }
 
@@ -159,8 +159,8 @@ void cZUNetMeterDriver::EntrypointMessage(cZUNetMessage& message)
 
 // ---- string
 
-cZUNetStringDriver::cZUNetStringDriver(QObject* parent, const char* name)
-    : cZUNetDriverBase(parent, name, 1)
+cZUNetStringDriver::cZUNetStringDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& lock)
+    : cZUNetDriverBase(parent, name, 1, lock)
 {
 }
 
@@ -241,8 +241,8 @@ void cZUNetStringDriver::EntrypointMessage(cZUNetMessage& message)
 
 // ---- byte
 
-cZUNetUBYTEDriver::cZUNetUBYTEDriver(QObject* parent, const char* name)
-    : cZUNetDriverBase(parent, name, 1)
+cZUNetUBYTEDriver::cZUNetUBYTEDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& lock)
+    : cZUNetDriverBase(parent, name, 1, lock)
 {
 }
 
@@ -303,8 +303,8 @@ void cZUNetUBYTEDriver::EntrypointMessage(cZUNetMessage& message)
 
 // ---- word
 
-cZUNetUWORDDriver::cZUNetUWORDDriver(QObject* parent, const char* name)
-    : cZUNetDriverBase(parent, name, 1)
+cZUNetUWORDDriver::cZUNetUWORDDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& lock)
+    : cZUNetDriverBase(parent, name, 1, lock)
 {
 }
 
@@ -380,8 +380,8 @@ void cZUNetUWORDDriver::EntrypointMessage(cZUNetMessage& message)
 
 // ---- byte string
 
-cZUNetVectorUBYTEDriver::cZUNetVectorUBYTEDriver(QObject* parent, const char* name)
-    : cZUNetDriverBase(parent, name, 1)
+cZUNetVectorUBYTEDriver::cZUNetVectorUBYTEDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& lock)
+    : cZUNetDriverBase(parent, name, 1, lock)
 {
 }
 

@@ -30,7 +30,7 @@ class cZUNetBooleanSwitchDriver : public cZUNetDriverBase
 {
     Q_OBJECT
 public:
-    cZUNetBooleanSwitchDriver(QObject* parent, const char* name);
+    cZUNetBooleanSwitchDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cZUNetBooleanSwitchDriver() override;
 
     bool Value() const;
@@ -55,7 +55,7 @@ class cZUNetMeterDriver : public cZUNetDriverBase
 {
     Q_OBJECT
 public:
-    cZUNetMeterDriver(QObject* parent, const char* name);
+    cZUNetMeterDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cZUNetMeterDriver() override;
 
     float Value() const;
@@ -87,7 +87,7 @@ public:
     /// Characters a message can carry with the NUL.
     static constexpr std::size_t MAX_LENGTH = 0xFFFF - 1;
 
-    cZUNetStringDriver(QObject* parent, const char* name);
+    cZUNetStringDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cZUNetStringDriver() override;
 
     std::string Value() const;
@@ -114,7 +114,7 @@ class cZUNetUBYTEDriver : public cZUNetDriverBase
 {
     Q_OBJECT
 public:
-    cZUNetUBYTEDriver(QObject* parent, const char* name);
+    cZUNetUBYTEDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cZUNetUBYTEDriver() override;
 
     UBYTE Value() const;
@@ -139,7 +139,7 @@ class cZUNetUWORDDriver : public cZUNetDriverBase
 public:
     static constexpr UWORD NO_VALUE = 0xFFFF;
 
-    cZUNetUWORDDriver(QObject* parent, const char* name);
+    cZUNetUWORDDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cZUNetUWORDDriver() override;
 
     UWORD Value() const;
@@ -171,7 +171,7 @@ class cZUNetVectorUBYTEDriver : public cZUNetDriverBase
 public:
     static constexpr std::size_t MAX_LENGTH = 0xFFFF;
 
-    cZUNetVectorUBYTEDriver(QObject* parent, const char* name);
+    cZUNetVectorUBYTEDriver(QObject* parent, const char* name, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cZUNetVectorUBYTEDriver() override;
 
     std::vector<UBYTE> Value() const;

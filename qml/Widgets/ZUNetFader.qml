@@ -154,6 +154,14 @@ WidgetBase {
                 fader.cppWidget.value = 1 - offset / fader.travel;
                 startOffset = fader.knobOffset;
             }
+            onReleased: {
+                if (fader.cppWidget)
+                    fader.cppWidget.gestureEnded();
+            }
+            onCanceled: {
+                if (fader.cppWidget)
+                    fader.cppWidget.gestureEnded();
+            }
         }
     }
 

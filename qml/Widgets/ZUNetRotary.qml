@@ -105,6 +105,14 @@ WidgetBase {
             var angle = Math.max(rotary.minRotation, Math.min(rotary.maxRotation, pressAngle + dx - dy));
             rotary.cppWidget.value = (angle - rotary.minRotation) / rotary.totalRotation;
         }
+        onReleased: {
+            if (rotary.cppWidget)
+                rotary.cppWidget.gestureEnded();
+        }
+        onCanceled: {
+            if (rotary.cppWidget)
+                rotary.cppWidget.gestureEnded();
+        }
     }
 
     Caption {

@@ -73,6 +73,12 @@ void cZUNetLevelControlWidgetBase::LevelDriverValueChanged()
         DriverValueChanged();
 }
 
+void cZUNetLevelControlWidgetBase::gestureEnded()
+{
+    if (mLevelDriver && mLevelDriver->HasValue())
+        mLevelDriver->TakeValueAgain();
+}
+
 void cZUNetLevelControlWidgetBase::SendLevel(UWORD code)
 {
     if (!mLevelDriver || code == cZUNetUWORDDriver::NO_VALUE)

@@ -74,6 +74,10 @@ public:
     QString overlayColour() const;
 
     cZUNetUWORDDriver* LevelDriver() const { return mLevelDriver; }
+    /// The user's gesture has ended: the gain is taken again from the unit, so that the control
+    /// never rests on a value the unit does not hold (another control's change may have crossed
+    /// its own on the wire).
+    Q_INVOKABLE void gestureEnded();
     /// The selected Level Type's code; empty when the index is outside the code list.
     QString LevelTypeCode() const;
     QString AudioTaperCode() const;

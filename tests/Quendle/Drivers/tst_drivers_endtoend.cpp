@@ -2,6 +2,7 @@
 // unit paths, over a real connection.
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "ZUNet/Core/NetworkInterface.h"
+#include "ZUNet/Core/PollLocker.h"
 #include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/SystemBuilder.h"
@@ -48,6 +49,8 @@ class tst_DriversEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase();
     void repeatedWidgetIdsDriveTheirOwnUnitParameters();
+    void crossingChangesEndOnTheUnitsValue_data();
+    void crossingChangesEndOnTheUnitsValue();
 };
 
 void tst_DriversEndToEnd::initTestCase()
@@ -117,6 +120,67 @@ void tst_DriversEndToEnd::repeatedWidgetIdsDriveTheirOwnUnitParameters()
         QCOMPARE(channel1.Value(), UWORD(555));
         QCOMPARE(SettledCount(changed1, 2), 2);
         QCOMPARE(counted(), countedBefore + 1);
+        stack->Stop();
+    }
+    QVERIFY(unit.Stop());
+    stack.reset();
+}
+
+void tst_DriversEndToEnd::crossingChangesEndOnTheUnitsValue_data()
+{
+    QTest::addColumn<bool>("datagram");
+    QTest::newRow("stream links") << false;
+    QTest::newRow("datagram links") << true;
+}
+
+void tst_DriversEndToEnd::crossingChangesEndOnTheUnitsValue()
+{
+    // Two controls move one gain at once: the unit passes each change on to every link but the
+    // one it came from, so the changes cross on the wire and the control whose change the unit
+    // took first ends showing the other's. Taken again from the unit as their gestures end, both
+    // show what the unit holds.
+    QFETCH(bool, datagram);
+    auto stack = std::make_unique<cNetworkStack>(cNetworkStack::SystemBuilder);
+    cUnitProcess unit;
+    QVERIFY(unit.Start({ "--listen", QString::fromLatin1(kUnitAddress) }));
+    QCOMPARE(NetworkFindConnection(kUnitAddress.constData()), UWORD(1));
+    {
+        cZUNetUWORDDriver first(nullptr, "fader_a");
+        cZUNetUWORDDriver second(nullptr, "fader_b");
+        // Sees every change the unit takes, in the unit's order: it ends on the unit's value.
+        cZUNetUWORDDriver view(nullptr, "view");
+        for (cZUNetUWORDDriver* driver : { &first, &second, &view }) {
+            sParameterLinkingCommand command = sParameterLinkingCommand::Make(
+                OnUnit("Value1").constData(), PARAMETER_BASE, driver->GetName(), PARAMETER_BASE, true);
+            command.mDataGram = datagram;
+            cPollLocker locker;
+            gSystemBuilder->AddLinkCommandToList(command, true);
+        }
+        QVERIFY(DispatchUntil([&] {
+            return !gSystemBuilder->IsBusy() && first.Value() == 100 && second.Value() == 100 && view.Value() == 100;
+        }));
+
+        // Both move before either hears of the other's move.
+        first.SetValue(1000);
+        second.SetValue(2000);
+        QVERIFY(DispatchUntil([&] { return view.Value() == 2000 && first.Value() == 2000; }));
+        const UWORD held = view.Value();
+        // The crossing: the second control shows the first's change, which the unit no longer holds.
+        QVERIFY(DispatchUntil([&] { return second.Value() == 1000; }));
+
+        first.TakeValueAgain();
+        second.TakeValueAgain();
+        QVERIFY(DispatchUntil([&] { return first.Value() == held && second.Value() == held; }));
+        // Still linked once each way: a later change reaches both and nothing doubles.
+        const int before = view.GetInformList(PARAMETER_BASE) ? int(view.GetInformList(PARAMETER_BASE)->size()) : -1;
+        first.SetValue(3000);
+        QVERIFY(DispatchUntil([&] { return second.Value() == 3000 && view.Value() == 3000; }));
+        QCOMPARE(before, 1);
+        {
+            cPollLocker locker;
+            QCOMPARE(int(first.GetInformList(PARAMETER_BASE)->size()), 1);
+            QCOMPARE(int(second.GetInformList(PARAMETER_BASE)->size()), 1);
+        }
         stack->Stop();
     }
     QVERIFY(unit.Stop());

@@ -1,5 +1,7 @@
 // The user-interface thread sets values while the syscall thread delivers the unit's: run under
 // ThreadSanitizer (label "threads").
+#include "Quendle/Drivers/CustomIPNetObject.h"
+#include "Quendle/Drivers/PlaybackNetObject.h"
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "ZUNet/Core/PollLocker.h"
 #include "ZUNet/Core/RegistryRouter.h"
@@ -10,9 +12,49 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+
+namespace
+{
+
+/// Records, from another thread, whether the poll lock stays held from before the object is
+/// registered until its most derived constructor has ended, as whoever makes the object leaves it
+/// to the type. The most derived class here is the test's, built the way the product's are.
+template <typename T> class cWatchedConstruction : public T
+{
+public:
+    template <typename... Args>
+    cWatchedConstruction(std::thread& watcher, std::atomic<int>& seen, Args&&... args)
+        : cWatchedConstruction(sLocked(), cBuiltUnderPollLock(), watcher, seen, std::forward<Args>(args)...)
+    {
+    }
+
+private:
+    struct sLocked {
+    };
+    template <typename... Args>
+    cWatchedConstruction(
+        sLocked, const cBuiltUnderPollLock& lock, std::thread& watcher, std::atomic<int>& seen, Args&&... args)
+        : T(std::forward<Args>(args)..., lock)
+    {
+        // Registered now: the syscall thread could dispatch to it from here on.
+        const bool registered = gRegistryRouter->GetHandle(this->GetName()) == this->GetHandle();
+        watcher = std::thread([this, &seen, registered] {
+            cPollLocker locker;
+            // 2: the lock came only after the whole construction; 1: during it.
+            seen = registered ? (mBodyEnded.load() ? 2 : 1) : 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mBodyEnded = true;
+    }
+
+    std::atomic<bool> mBodyEnded { false };
+};
+
+} // namespace
 
 class tst_DriversThreads : public QObject
 {
@@ -21,6 +63,8 @@ private Q_SLOTS:
     void userSetsWhileTheUnitSends();
     void lastValueOfEveryBurstIsShown();
     void driversGoWhileTheUnitSends();
+    void everyNetObjectIsBuiltUnderThePollLock_data();
+    void everyNetObjectIsBuiltUnderThePollLock();
 };
 
 void tst_DriversThreads::userSetsWhileTheUnitSends()
@@ -171,6 +215,43 @@ void tst_DriversThreads::driversGoWhileTheUnitSends()
     unit.join();
     stack->Stop();
     stack.reset();
+}
+
+void tst_DriversThreads::everyNetObjectIsBuiltUnderThePollLock_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : { "switch", "meter", "string", "ubyte", "uword", "vector", "playback", "custom ip" })
+        QTest::newRow(kind) << QString(kind);
+}
+
+void tst_DriversThreads::everyNetObjectIsBuiltUnderThePollLock()
+{
+    // Made with no lock held by the maker, as a test or a new caller would.
+    QFETCH(QString, kind);
+    cNetworkStack stack(cNetworkStack::SystemBuilder);
+    std::thread watcher;
+    std::atomic<int> seen { -1 };
+    std::unique_ptr<cNetObject> object;
+    if (kind == "switch")
+        object.reset(new cWatchedConstruction<cZUNetBooleanSwitchDriver>(watcher, seen, nullptr, "made"));
+    else if (kind == "meter")
+        object.reset(new cWatchedConstruction<cZUNetMeterDriver>(watcher, seen, nullptr, "made"));
+    else if (kind == "string")
+        object.reset(new cWatchedConstruction<cZUNetStringDriver>(watcher, seen, nullptr, "made"));
+    else if (kind == "ubyte")
+        object.reset(new cWatchedConstruction<cZUNetUBYTEDriver>(watcher, seen, nullptr, "made"));
+    else if (kind == "uword")
+        object.reset(new cWatchedConstruction<cZUNetUWORDDriver>(watcher, seen, nullptr, "made"));
+    else if (kind == "vector")
+        object.reset(new cWatchedConstruction<cZUNetVectorUBYTEDriver>(watcher, seen, nullptr, "made"));
+    else if (kind == "playback")
+        object.reset(new cWatchedConstruction<cQuendlePlaybackNetObject>(
+            watcher, seen, nullptr, "made", UWORD(1), PLAYBACK_CHANNEL_STEREO));
+    else
+        object.reset(new cWatchedConstruction<cCustomIPNetObject>(watcher, seen, "made"));
+    watcher.join();
+    QCOMPARE(seen.load(), 2);
+    object.reset();
 }
 
 QTEST_GUILESS_MAIN(tst_DriversThreads)
