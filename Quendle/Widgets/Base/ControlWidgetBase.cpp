@@ -100,6 +100,8 @@ void cZUNetControlWidgetBase::SetOnline()
     std::string key;
     GetObjectNamesAndParametersString(key);
     RequestNetObjectNameAndParameter(key);
+    // Made again each time: the function may have changed while off line, and with it the drivers it
+    // needs (a word driver or none); and a fresh driver holds nothing the unit that was left sent.
     CreateDriver();
 }
 
