@@ -15,6 +15,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 const cZUNetWidget::tCodeTable cZUNetControlWidgetBase::mLeftRightSourceIndexToCodes = Families::Sides();
 
 const cZUNetWidget::tCodeTable cZUNetControlWidgetBase::mGlobalLocalSourceIndexToCodes {
@@ -51,6 +53,49 @@ const cZUNetControlWidgetBase::sFunctionRow& cZUNetControlWidgetBase::FunctionRo
     }
     static const sFunctionRow none { QLatin1String(""), {} };
     return none;
+}
+
+std::list<std::string> cZUNetControlWidgetBase::RequestPatterns(
+    const std::vector<sFunctionRow>& rows, const tCodeTable& functions, const tCodeTable& channelTypes)
+{
+    using R = sFunctionRow;
+    // From the rows that build the keys, so that a key and its pattern cannot drift apart.
+    const QStringList types = channelTypes.Codes();
+    std::list<std::string> all;
+    for (const QString& code : functions.Codes()) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const R& r) { return code == r.mCode; });
+        std::vector<std::string> patterns { code.toStdString() };
+        auto expand = [&patterns](const QStringList& choices, const char* after) {
+            std::vector<std::string> longer;
+            for (const std::string& pattern : patterns) {
+                for (const QString& choice : choices)
+                    longer.push_back(pattern + "/" + choice.toStdString() + after);
+            }
+            patterns.swap(longer);
+        };
+        if (row != rows.end()) {
+            for (R::ePart part : row->mKeyParts) {
+                switch (part) {
+                case R::Channel:
+                case R::Destination:
+                    expand(types, "/\\d+");
+                    break;
+                case R::GlobalLocalSource:
+                    expand(mGlobalLocalSourceIndexToCodes.Codes(), "");
+                    break;
+                case R::LeftRightSource:
+                    expand(mLeftRightSourceIndexToCodes.Codes(), "");
+                    break;
+                default:
+                    for (std::string& pattern : patterns)
+                        pattern += "/\\d+";
+                    break;
+                }
+            }
+        }
+        all.insert(all.end(), patterns.begin(), patterns.end());
+    }
+    return all;
 }
 
 cZUNetControlWidgetBase::cZUNetControlWidgetBase(int id, QObject* parent, const cConfigBase& configuration)
@@ -100,6 +145,8 @@ void cZUNetControlWidgetBase::SetOnline()
     std::string key;
     GetObjectNamesAndParametersString(key);
     RequestNetObjectNameAndParameter(key);
+    // Made again each time: the function may have changed while off line, and with it the drivers it
+    // needs (a word driver or none); and a fresh driver holds nothing the unit that was left sent.
     CreateDriver();
 }
 

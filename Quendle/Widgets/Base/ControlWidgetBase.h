@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,10 @@ public:
     static const std::vector<sFunctionRow>& BaseFunctionRows();
     /// The row of `code`; an empty row (the bare code as key, a switch and no links) when no row has it.
     const sFunctionRow& FunctionRow(const QString& code) const;
+    /// One pattern per request key of a family with these functions and channel types, by function in
+    /// table order, built from the key parts of `rows` (a function without a row is its bare code).
+    static std::list<std::string> RequestPatterns(
+        const std::vector<sFunctionRow>& rows, const tCodeTable& functions, const tCodeTable& channelTypes);
 
     /// The milliseconds a momentary button stays on after a click.
     static const UBYTE PULSE_INTERVAL = 100;

@@ -193,7 +193,15 @@ public:
     /// Sets the property from the attribute; a text that is not a finite number is traced and
     /// leaves it unchanged.
     static void LoadFloatProperty(const QXmlStreamAttribute& attribute, cFloatProperty& property);
-    static void AssertHasProperty(const QObject* object, const QString& name) { }
+    /// A debug check that `object` has the Qt property `name`, for code that reaches a property by
+    /// its name; nothing in a release build.
+    static void AssertHasProperty(const QObject* object, const QString& name)
+    {
+        Q_ASSERT_X(object != nullptr && object->metaObject()->indexOfProperty(name.toLatin1().constData()) >= 0,
+            "AssertHasProperty", qPrintable(name));
+        Q_UNUSED(object);
+        Q_UNUSED(name);
+    }
     /// Whether the last `LoadAttributes` met an `x`, `y`, `width` or `height` of "nan", "inf" or
     /// beyond float range, which reads as 0 and so would pass every geometry check.
     bool NonFiniteGeometryRead() const { return mNonFiniteGeometry; }

@@ -116,8 +116,11 @@ const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetButtonWidget::Bu
     // The button builds the keys and links of its own functions.
     static const std::vector<R> rows = [] {
         std::vector<R> all = BaseFunctionRows();
-        for (const char* level : { "levelup", "leveldown", "sendlevelup", "sendleveldown" })
-            all.push_back({ QLatin1String(level), {}, R::LevelWord, R::NoLinks });
+        // The leaves look the types of these up in their own tables (GetObjectNamesAndParametersString).
+        for (const char* level : { "levelup", "leveldown" })
+            all.push_back({ QLatin1String(level), { R::Channel }, R::LevelWord, R::NoLinks });
+        for (const char* level : { "sendlevelup", "sendleveldown" })
+            all.push_back({ QLatin1String(level), { R::Channel, R::Destination }, R::LevelWord, R::NoLinks });
         all.push_back({ QLatin1String("custmidi"), {}, R::NoWord, R::NoLinks });
         all.push_back({ QLatin1String("custip"), {}, R::NoWord, R::NoLinks });
         return all;

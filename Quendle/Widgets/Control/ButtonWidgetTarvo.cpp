@@ -36,36 +36,7 @@ void cZUNetButtonWidgetTarvo::Init()
 
 std::list<std::string> cZUNetButtonWidgetTarvo::GetAllObjectRequestRegExpsStatic()
 {
-    static const std::list<std::string> patterns = [] {
-        std::list<std::string> all;
-        const QStringList types = mChannelTypeIndexToCodes.Codes();
-        for (const QString& function : mButtonFunctionIndexToCodes.Codes()) {
-            const std::string f = function.toStdString();
-            if (function == "mute" || function == "talkbackassign" || function == "levelup"
-                || function == "leveldown") {
-                for (const QString& type : types)
-                    all.push_back(f + "/" + type.toStdString() + "/\\d+");
-            } else if (function == "pafl") {
-                for (const QString& type : types)
-                    all.push_back(f + "/" + type.toStdString() + "/\\d+/\\d+");
-            } else if (function == "paflclear" || function == "mutegrp" || function == "ammchactive"
-                || function == "amminout" || function == "scenerecall") {
-                all.push_back(f + "/\\d+");
-            } else if (function == "sendlevelup" || function == "sendleveldown" || function == "sendonoff") {
-                for (const QString& source : types) {
-                    for (const QString& destination : types)
-                        all.push_back(f + "/" + source.toStdString() + "/\\d+/" + destination.toStdString() + "/\\d+");
-                }
-            } else if (function == "taptempo") {
-                for (const QString& globalLocal : mGlobalLocalSourceIndexToCodes.Codes()) {
-                    for (const QString& leftRight : mLeftRightSourceIndexToCodes.Codes())
-                        all.push_back(f + "/\\d+/" + globalLocal.toStdString() + "/" + leftRight.toStdString());
-                }
-            } else {
-                all.push_back(f);
-            }
-        }
-        return all;
-    }();
+    static const std::list<std::string> patterns
+        = RequestPatterns(ButtonFunctionRows(), mButtonFunctionIndexToCodes, mChannelTypeIndexToCodes);
     return patterns;
 }

@@ -156,11 +156,11 @@ void cZUNetFaderWidget::QmlValueChanged(double position)
     Q_EMIT valueChanged();
 }
 
-void cZUNetFaderWidget::DriverValueChanged()
+void cZUNetFaderWidget::DriverValueChanged(UWORD code)
 {
-    if (mWriting || !mLevelDriver)
+    if (mWriting)
         return;
-    const double position = sLevelLaw::Of(*this).PositionOf(mLevelDriver->Value());
+    const double position = sLevelLaw::Of(*this).PositionOf(code);
     if (position == mValue)
         return;
     mValue = position;

@@ -63,7 +63,7 @@ public:
     void LoadAttributes(const cLayoutReader& reader) override;
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     void ConnectSignalsAndSlots() override;
-    void DriverValueChanged() override;
+    void DriverValueChanged(UWORD code) override;
     void QmlValueChanged(double position) override;
     void PropertyAudioTaperChanged() override;
 

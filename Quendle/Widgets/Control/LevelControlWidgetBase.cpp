@@ -69,8 +69,12 @@ void cZUNetLevelControlWidgetBase::DriverChanged(cZUNetDriverBase& /*driver*/)
 
 void cZUNetLevelControlWidgetBase::LevelDriverValueChanged()
 {
-    if (mLevelDriver && mLevelDriver->HasValue())
-        DriverValueChanged();
+    // Read once: the unit's thread may store another value between two reads.
+    if (!mLevelDriver)
+        return;
+    const UWORD code = mLevelDriver->Value();
+    if (code != cZUNetUWORDDriver::NO_VALUE)
+        DriverValueChanged(code);
 }
 
 void cZUNetLevelControlWidgetBase::gestureEnded()

@@ -47,8 +47,9 @@ public:
         Quendle::eRequestNameParamStatusCode status, const tNamesAndParameters& namesAndParameters) override;
     virtual void ConnectSignalsAndSlots();
     virtual void SetPropertyVisibility();
-    /// Shows the driver's gain code; called only while the driver holds a value.
-    virtual void DriverValueChanged() = 0;
+    /// Shows the driver's gain `code`, read once for the change; called only while the driver holds a
+    /// value.
+    virtual void DriverValueChanged(UWORD code) = 0;
     /// Turns a position set in QML into a gain code and sends it (`SendLevel`).
     virtual void QmlValueChanged(double position) = 0;
 

@@ -138,11 +138,8 @@ void cZUNetRotaryWidget::QmlValueChanged(double position)
     SendLevel(code);
 }
 
-void cZUNetRotaryWidget::DriverValueChanged()
+void cZUNetRotaryWidget::DriverValueChanged(UWORD code)
 {
-    if (!mLevelDriver)
-        return;
-    const UWORD code = mLevelDriver->Value();
     const double position
         = IsLevelControl() ? sLevelLaw::Of(*this).PositionOf(code) : qMin(1.0, double(code) / kPanScale);
     if (position == mValue)

@@ -33,7 +33,7 @@ public:
     void WriteAttributes(QXmlStreamWriter& writer) const override;
     void ConnectSignalsAndSlots() override;
     void SetPropertyVisibility() override;
-    void DriverValueChanged() override;
+    void DriverValueChanged(UWORD code) override;
     void QmlValueChanged(double position) override;
 
     std::string RequestKey();

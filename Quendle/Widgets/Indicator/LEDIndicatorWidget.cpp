@@ -70,45 +70,7 @@ void cZUNetLEDIndicatorWidget::Init()
 std::list<std::string> cZUNetLEDIndicatorWidget::RequestPatterns(
     const tCodeTable& functions, const tCodeTable& channelTypes)
 {
-    using R = sFunctionRow;
-    // From the rows that build the keys, so that a key and its pattern cannot drift apart.
-    const std::vector<R>& rows = LEDFunctionRows();
-    const QStringList types = channelTypes.Codes();
-    std::list<std::string> all;
-    for (const QString& code : functions.Codes()) {
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const R& r) { return code == r.mCode; });
-        std::vector<std::string> patterns { code.toStdString() };
-        auto expand = [&patterns](const QStringList& choices, const char* after) {
-            std::vector<std::string> longer;
-            for (const std::string& pattern : patterns) {
-                for (const QString& choice : choices)
-                    longer.push_back(pattern + "/" + choice.toStdString() + after);
-            }
-            patterns.swap(longer);
-        };
-        if (row != rows.end()) {
-            for (R::ePart part : row->mKeyParts) {
-                switch (part) {
-                case R::Channel:
-                case R::Destination:
-                    expand(types, "/\\d+");
-                    break;
-                case R::GlobalLocalSource:
-                    expand(mGlobalLocalSourceIndexToCodes.Codes(), "");
-                    break;
-                case R::LeftRightSource:
-                    expand(mLeftRightSourceIndexToCodes.Codes(), "");
-                    break;
-                default:
-                    for (std::string& pattern : patterns)
-                        pattern += "/\\d+";
-                    break;
-                }
-            }
-        }
-        all.insert(all.end(), patterns.begin(), patterns.end());
-    }
-    return all;
+    return cZUNetControlWidgetBase::RequestPatterns(LEDFunctionRows(), functions, channelTypes);
 }
 
 bool cZUNetLEDIndicatorWidget::IsFaderFunction() const

@@ -118,10 +118,10 @@ void cTestLevelWidget::SetOnline()
     RequestNetObjectNameAndParameter(Key());
 }
 
-void cTestLevelWidget::DriverValueChanged()
+void cTestLevelWidget::DriverValueChanged(UWORD code)
 {
     ++mDriverValueCalls;
-    const double position = cFaderLookup().GetIndex(mLevelDriver->Value()) / 255.0;
+    const double position = cFaderLookup().GetIndex(code) / 255.0;
     if (position == mPosition)
         return;
     mPosition = position;

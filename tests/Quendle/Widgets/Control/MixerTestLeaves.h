@@ -72,7 +72,7 @@ public:
     std::list<std::string> GetAllObjectRequestRegExps() const override;
     tCodeTable GetChannelTypeIndexToCodes() const override { return kChannelTypes; }
     void SetOnline() override;
-    void DriverValueChanged() override;
+    void DriverValueChanged(UWORD code) override;
     void QmlValueChanged(double position) override;
     void NetObjectNamesAndParametersReceived(
         Quendle::eRequestNameParamStatusCode status, const tNamesAndParameters& namesAndParameters) override
