@@ -13,12 +13,15 @@
 // that draw what a clock draws. Each page gets one untimed round first. Warnings while the content
 // is made and destroyed are counted, and the first of each kind shown. Then the largest layout the
 // runner takes (`cRunnerConfig::kMaxWidgets`) made the same way, and a document of 100,000 widgets
-// refused while it is read: the time to the refusal and the memory it took.
+// refused while it is read: the time to the refusal and the memory it took. And heavy pages of
+// 1,000 to 5,000 faders, meters and buttons, read without the bound: their time, memory and the
+// longest the GUI thread was held while they were made.
 
 #include "Quendle/AppCommon/ImageProvider.h"
 #include "Quendle/Runner/Application.h"
 #include "Quendle/Runner/ApplicationMain.h"
 #include "Quendle/Runner/RunnerConfig.h"
+#include "Quendle/Runner/RunnerLayout.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWindow.h"
 
@@ -31,6 +34,8 @@
 #include <QQmlContext>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -308,18 +313,14 @@ struct sWorld {
         mWindow->resize(1024, 700);
         QObject* loginOpen = FindObject(mWindow, QStringLiteral("loginPageOpen"));
         QObject* contentOpen = FindObject(mWindow, QStringLiteral("contentPageOpen"));
-        // The window makes its other pages after the first frame, the content page among them.
-        WaitFor(
-            [&] {
-                mPage = qobject_cast<QQuickItem*>(FindObject(mWindow, QStringLiteral("contentPage")));
-                return mPage != nullptr;
-            },
-            10000);
-        if (!loginOpen || !contentOpen || !mPage
-            || !WaitFor([&] { return loginOpen->property("active").toBool(); }, 10000)) {
+        // The pages past the login page are made after the window's first frame.
+        auto page = [this] { return qobject_cast<QQuickItem*>(FindObject(mWindow, QStringLiteral("contentPage"))); };
+        if (!loginOpen || !contentOpen
+            || !WaitFor([&] { return loginOpen->property("active").toBool() && page(); }, 10000)) {
             mWindow = nullptr;
             return;
         }
+        mPage = page();
         // Into the demo as a user goes: the content page creates the demo layout on entry.
         QMetaObject::invokeMethod(FindObject(mWindow, QStringLiteral("loginPage")), "loginDemoClicked");
         if (!WaitFor([&] { return contentOpen->property("active").toBool() && Done(); }, 20000))
@@ -351,6 +352,25 @@ struct sWorld {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         return mApplication->currentConfig()->ReadXml(buffer);
+    }
+
+    /// The current configuration's layouts replaced by one read from a `Layout` element alone,
+    /// without the configuration's bound on widgets: what pages past the bound would cost.
+    bool ReadLayoutUnbounded(const QByteArray& element)
+    {
+        QMetaObject::invokeMethod(mPage, "destroyContent");
+        cRunnerConfig* config = mApplication->currentConfig();
+        config->Reset(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QXmlStreamReader reader(element);
+        if (!reader.readNextStartElement())
+            return false;
+        QSet<int> ids;
+        cRunnerLayout* layout = cRunnerLayout::CreateFromXml(reader, ids, config, nullptr);
+        if (!layout)
+            return false;
+        config->layouts()->append(layout);
+        return true;
     }
 
     /// The bare page beside the content page, at its size; null when it did not load.
@@ -544,6 +564,75 @@ void BM_CreateContentAtTheBound(benchmark::State& state)
     CreateContent(state, GeneratedLayout(cRunnerConfig::kMaxWidgets));
 }
 BENCHMARK(BM_CreateContentAtTheBound)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// A heavy page of the real mixer-bound classes, the three in turn, every widget on the page (no
+/// tabs), read past the bound: `createContent` until the last view is made and a frame showing it
+/// reached the screen, with the longest the GUI thread went without serving a 5 ms timer.
+QByteArray HeavyLayout(int widgets)
+{
+    const char* const types[] = { "zunet_fader", "zunet_meter", "zunet_button" };
+    QByteArray text = "<Layout name=\"Heavy\" allUsers=\"1\" desktop=\"1\" orientation=\"0\">\n";
+    for (int index = 0; index < widgets; ++index)
+        text += "<Widget id=\"" + QByteArray::number(index + 1) + "\" type=\"" + types[index % 3]
+            + "\" unitId=\"1\" x=\"" + QByteArray::number(index % 40 * 0.025) + "\" y=\""
+            + QByteArray::number(index / 40 % 25 * 0.04)
+            + "\" width=\"0.025\" height=\"0.04\" channelType=\"ip\" channelNumber=\""
+            + QByteArray::number(index % 96 + 1) + "\" function=\"mute\" text=\"Ch "
+            + QByteArray::number(index % 96 + 1) + "\"/>\n";
+    return text + "</Layout>\n";
+}
+
+void BM_CreateHeavyContent(benchmark::State& state)
+{
+    sWorld& world = World<sWorld>();
+    const int widgets = int(state.range(0));
+    if (!world.mWindow) {
+        state.SkipWithError("the window did not reach the demo's content page");
+        return;
+    }
+    if (!world.ReadLayoutUnbounded(HeavyLayout(widgets))) {
+        state.SkipWithError("layout not read");
+        return;
+    }
+    sWorld::sRound views;
+    double longestGap = 0;
+    for (auto _ : state) {
+        QElapsedTimer gap;
+        gap.start();
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        ticks.start();
+        const double before = views.mSeconds;
+        const QString failure = world.Round(world.mPage, views);
+        longestGap = std::max(longestGap, gap.nsecsElapsed() / 1e6);
+        if (!failure.isEmpty()) {
+            state.SkipWithError(qPrintable(failure));
+            break;
+        }
+        state.SetIterationTime(views.mSeconds - before);
+    }
+    const double rounds = double(state.iterations());
+    state.counters["widgets"] = views.mWidgets;
+    if (rounds > 0 && views.mWidgets > 0) {
+        state.counters["ms_per_1000_widgets"] = views.mSeconds / rounds / views.mWidgets * 1e6;
+        state.counters["heap_bytes_per_widget"] = views.mHeap / rounds / views.mWidgets;
+    }
+    state.counters["rss_MB"] = double(ResidentBytes()) / 1e6;
+    state.counters["longest_stall_ms"] = longestGap;
+    world.Empty(world.mPage);
+}
+// Past 5,000 such widgets the page took minutes and more than 10 GB (see the README): not run.
+BENCHMARK(BM_CreateHeavyContent)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// A document far past the bound is refused while it is read, before its widgets are built.
 void BM_RefuseLayoutOf100000Widgets(benchmark::State& state)

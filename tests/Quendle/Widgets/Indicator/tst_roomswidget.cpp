@@ -512,7 +512,9 @@ void tst_RoomsWidget::attributes_data()
     QTest::newRow("room 0 ignored") << "roomColour_0=\"#123456\"" << 1 << "#a00000" << 0.05f << true;
     QTest::newRow("room 17 ignored") << "roomColour_17=\"#123456\"" << 16 << "#ff51ce" << 0.05f << true;
     QTest::newRow("not a number") << "roomColour_x=\"#123456\"" << 1 << "#a00000" << 0.05f << true;
-    QTest::newRow("divider size not clamped") << "linkSize=\"0.5\"" << 1 << "#a00000" << 0.5f << true;
+    QTest::newRow("divider size held to its range") << "linkSize=\"0.5\"" << 1 << "#a00000" << 0.2f << true;
+    QTest::newRow("divider size of a billion") << "linkSize=\"1e9\"" << 1 << "#a00000" << 0.2f << true;
+    QTest::newRow("negative divider size") << "linkSize=\"-1\"" << 1 << "#a00000" << 0.0f << true;
     QTest::newRow("dividers off") << "roomLinks=\"off\"" << 1 << "#a00000" << 0.05f << false;
 }
 
