@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import MainActivitySingleton 1.0
 import "qrc:/Common"
+import "qrc:/FailureHints.js" as FailureHints
 
 PageBackground {
     id: loginPage
@@ -13,6 +14,8 @@ PageBackground {
     property real cornerRadius: 0
     property bool showPassword: false
     property string platformName: Qt.platform.os
+    // Why Connect did not go to the typed address; empty once the address or the row changes.
+    property string addressProblem: ""
     // The window's "remember details" choice.
     property bool rememberDetails: true
     readonly property bool demoSelected: unitPicker.currentIndex === unitPicker.demoModeIndex
@@ -28,6 +31,11 @@ PageBackground {
     signal loginDemoClicked
 
     function connect() {
+        if (unitPicker.currentIndex === unitPicker.ipAddressIndex) {
+            addressProblem = FailureHints.addressProblem(unitPicker.unitIpAddress);
+            if (addressProblem !== "")
+                return;
+        }
         var text = usernameField.text;
         _application.username = text;
         console.log("app.username " + _application.username + "  and set " + text);
@@ -106,7 +114,29 @@ PageBackground {
         focusBorderColour: Qt.rgba(0.8, 0.79, 0.79, 1)
         cornerRadius: loginPage.cornerRadius
         backtabTarget: privacyLink.visible ? privacyLink : connectButton
-        onUnitIpAddressChanged: _application.foundUnitsManager.unitIPAddressChanged()
+        onUnitIpAddressChanged: {
+            loginPage.addressProblem = "";
+            _application.foundUnitsManager.unitIPAddressChanged();
+        }
+        onCurrentIndexChanged: loginPage.addressProblem = ""
+    }
+
+    Text {
+        objectName: "addressProblem"
+        anchors.top: unitPicker.bottom
+        anchors.horizontalCenter: unitPicker.horizontalCenter
+        width: unitPicker.width
+        height: parent.height * 0.05
+        visible: text !== ""
+        text: loginPage.addressProblem
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 10
+        font.pixelSize: Math.max(12, 0.025 * Math.min(parent.height, parent.width))
+        color: "#ffb4a8"
     }
 
     Grid {

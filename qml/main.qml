@@ -5,6 +5,7 @@ import QtQml.StateMachine 1.12 as DSM
 import MainActivitySingleton 1.0
 import "qrc:/Common"
 import "qrc:/Common/Platform.js" as Platform
+import "qrc:/FailureHints.js" as FailureHints
 
 ApplicationWindow {
     id: mainWindow
@@ -406,6 +407,10 @@ ApplicationWindow {
             onEntered: {
                 taskFailurePage.headlineText = "Connection attempt failed";
                 taskFailurePage.failureReasonText = _application.primaryUnit ? _application.primaryUnit.connectionFailureReason : "";
+                var unit = _application.primaryUnit;
+                var unitName = unit && unit.nameOrIpAddressProperty ? unit.nameOrIpAddressProperty.stringValue : "";
+                taskFailurePage.hintText = unit ? FailureHints.connectionHint(unitName, taskFailurePage.failureReasonText)
+                                                : "";
                 taskFailurePage.visible = true;
             }
             onExited: taskFailurePage.visible = false
@@ -445,6 +450,7 @@ ApplicationWindow {
                 mainWindow.inDemoMode = false;
                 taskFailurePage.headlineText = "Demo mode failed to load";
                 taskFailurePage.failureReasonText = "";
+                taskFailurePage.hintText = "";
                 taskFailurePage.visible = true;
             }
             onExited: taskFailurePage.visible = false
@@ -562,6 +568,7 @@ ApplicationWindow {
             onEntered: {
                 taskFailurePage.headlineText = "Failed to download data";
                 taskFailurePage.failureReasonText = _application.downloadConfigFailureReason;
+                taskFailurePage.hintText = FailureHints.downloadHint(_application.downloadConfigFailureReason);
                 taskFailurePage.visible = true;
             }
             onExited: taskFailurePage.visible = false

@@ -403,6 +403,45 @@ Item {
             compare(child("connectButton").text, "Connect");
         }
 
+        // A typed address that is not one stays on the page, saying why, and goes to no unit; editing
+        // it or picking another row takes the words away.
+        function test_invalidAddressStaysOnThePage_data() {
+            return [
+                { tag: "two groups", ip: "10.1" },
+                { tag: "a group above 255", ip: "10.0.0.256" },
+                { tag: "nothing typed", ip: "" },
+            ];
+        }
+
+        function test_invalidAddressStaysOnThePage(data) {
+            open({});
+            pickRow(1);
+            if (data.ip !== "")
+                typeInto("ipAddressField", data.ip);
+            var spies = {};
+            for (var name of ["loginClicked", "loginIpClicked", "loginDemoClicked"])
+                spies[name] = spy(name);
+            _application.clear();
+            keyClick(Qt.Key_Return);
+            for (name in spies)
+                compare(spies[name].count, 0, name);
+            compare(_application.calls, []);
+            var problem = child("addressProblem");
+            verify(problem.visible);
+            compare(problem.text, "\"" + data.ip + "\" is not a valid address. "
+                    + "An address is four numbers from 0 to 255 joined by points, such as 192.168.1.20.");
+            var field = addressField();
+            mouseClick(field);
+            keyClick(Qt.Key_End);
+            keyClick(Qt.Key_Backspace);
+            keyClick("9");
+            verify(!problem.visible, "an edit keeps the old words");
+            keyClick(Qt.Key_Return);
+            verify(problem.visible);
+            pickRow(2);
+            verify(!problem.visible, "another row keeps the old words");
+        }
+
         function test_backKey_data() {
             return [
                 { tag: "runner", kiosk: false, panel: false, quits: 1 },
