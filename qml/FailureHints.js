@@ -3,18 +3,6 @@
 // What the failure page says under a failure's own reason: why it happened in the user's words, and
 // what to do. The reasons themselves stay as the application gives them.
 
-// Four numbers from 0 to 255 joined by points.
-function isValidAddress(text) {
-    var groups = String(text).split(".");
-    if (groups.length !== 4)
-        return false;
-    for (var i = 0; i < groups.length; ++i) {
-        if (!/^\d{1,3}$/.test(groups[i]) || Number(groups[i]) > 255)
-            return false;
-    }
-    return true;
-}
-
 // Digits and points only: meant as an address, not as a unit's name.
 function looksLikeAddress(text) {
     return /^[\d.]+$/.test(String(text));
@@ -23,10 +11,6 @@ function looksLikeAddress(text) {
 var addressRule = "An address is four numbers from 0 to 255 joined by points, such as 192.168.1.20.";
 
 // `name`: the unit's name or address as the user chose it; `reason`: the unit's failure reason.
-function addressProblem(text) {
-    return isValidAddress(text) ? "" : "\"" + String(text) + "\" is not a valid address. " + addressRule;
-}
-
 function connectionHint(name, reason) {
     var shown = String(name);
     if (reason === "Invalid IP address" || (reason === "Could not resolve unit name" && looksLikeAddress(shown)))

@@ -3,7 +3,6 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import MainActivitySingleton 1.0
 import "qrc:/Common"
-import "qrc:/FailureHints.js" as FailureHints
 
 PageBackground {
     id: loginPage
@@ -14,8 +13,8 @@ PageBackground {
     property real cornerRadius: 0
     property bool showPassword: false
     property string platformName: Qt.platform.os
-    // Why Connect did not go to the typed address; empty once the address or the row changes.
-    property string addressProblem: ""
+    // Typed text fills about half a field's height, as the labels beside scale with the page.
+    readonly property real fieldPixelSize: Math.max(10, grid.height * 0.45 * 0.5)
     // The window's "remember details" choice.
     property bool rememberDetails: true
     readonly property bool demoSelected: unitPicker.currentIndex === unitPicker.demoModeIndex
@@ -31,11 +30,6 @@ PageBackground {
     signal loginDemoClicked
 
     function connect() {
-        if (unitPicker.currentIndex === unitPicker.ipAddressIndex) {
-            addressProblem = FailureHints.addressProblem(unitPicker.unitIpAddress);
-            if (addressProblem !== "")
-                return;
-        }
         var text = usernameField.text;
         _application.username = text;
         console.log("app.username " + _application.username + "  and set " + text);
@@ -114,29 +108,7 @@ PageBackground {
         focusBorderColour: Qt.rgba(0.8, 0.79, 0.79, 1)
         cornerRadius: loginPage.cornerRadius
         backtabTarget: privacyLink.visible ? privacyLink : connectButton
-        onUnitIpAddressChanged: {
-            loginPage.addressProblem = "";
-            _application.foundUnitsManager.unitIPAddressChanged();
-        }
-        onCurrentIndexChanged: loginPage.addressProblem = ""
-    }
-
-    Text {
-        objectName: "addressProblem"
-        anchors.top: unitPicker.bottom
-        anchors.horizontalCenter: unitPicker.horizontalCenter
-        width: unitPicker.width
-        height: parent.height * 0.05
-        visible: text !== ""
-        text: loginPage.addressProblem
-        textFormat: Text.PlainText
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        fontSizeMode: Text.Fit
-        minimumPixelSize: 10
-        font.pixelSize: Math.max(12, 0.025 * Math.min(parent.height, parent.width))
-        color: "#ffb4a8"
+        onUnitIpAddressChanged: _application.foundUnitsManager.unitIPAddressChanged()
     }
 
     Grid {
@@ -166,6 +138,9 @@ PageBackground {
                 id: usernameField
                 objectName: "usernameField"
                 anchors.fill: parent
+                topPadding: 0
+                bottomPadding: 0
+                font.pixelSize: loginPage.fieldPixelSize
                 visible: !loginPage.comboShown
             }
             ComboBox {
@@ -206,9 +181,13 @@ PageBackground {
                 visible: _application.foundUnitsManager.selectedUnitIsIPAddress
                          && _application.foundUnitsManager.hasUserListIPAddressError
                 text: _application.foundUnitsManager.userListIPAddressError
+                textFormat: Text.PlainText
                 color: "white"
                 wrapMode: Text.WordWrap
+                verticalAlignment: Text.AlignVCenter
                 fontSizeMode: Text.Fit
+                minimumPixelSize: 10
+                font.pixelSize: loginPage.fieldPixelSize
             }
         }
 
@@ -226,6 +205,9 @@ PageBackground {
                 id: passwordField
                 objectName: "passwordField"
                 anchors.fill: parent
+                topPadding: 0
+                bottomPadding: 0
+                font.pixelSize: loginPage.fieldPixelSize
                 visible: loginPage.passwordShown
                 echoMode: loginPage.showPassword ? TextInput.Normal : TextInput.Password
                 passwordMaskDelay: 1000

@@ -56,23 +56,6 @@ Item {
             compare(FailureHints.downloadHint(data.reason), data.hint);
         }
 
-        function test_addresses_data() {
-            return [
-                { tag: "address", text: "192.168.1.20", valid: true },
-                { tag: "lowest", text: "0.0.0.0", valid: true },
-                { tag: "highest", text: "255.255.255.255", valid: true },
-                { tag: "three groups", text: "10.0.1", valid: false },
-                { tag: "group above 255", text: "10.0.0.256", valid: false },
-                { tag: "empty group", text: "10..0.1", valid: false },
-                { tag: "letters", text: "10.0.0.a", valid: false },
-                { tag: "five groups", text: "1.2.3.4.5", valid: false },
-            ];
-        }
-
-        function test_addresses(data) {
-            compare(FailureHints.isValidAddress(data.text), data.valid);
-        }
-
         // The hint shows between the reason and OK; without one OK sits under the reason.
         function test_hintShown() {
             var component = Qt.createComponent("qrc:/TaskFailurePage.qml");

@@ -403,43 +403,37 @@ Item {
             compare(child("connectButton").text, "Connect");
         }
 
-        // A typed address that is not one stays on the page, saying why, and goes to no unit; editing
-        // it or picking another row takes the words away.
-        function test_invalidAddressStaysOnThePage_data() {
+        // Typed text scales with the page and fits its field, at the smallest window too.
+        function test_fieldText_data() {
             return [
-                { tag: "two groups", ip: "10.1" },
-                { tag: "a group above 255", ip: "10.0.0.256" },
-                { tag: "nothing typed", ip: "" },
+                { tag: "smallest window", width: 400, height: 300 },
+                { tag: "window", width: 800, height: 600 },
+                { tag: "middle window", width: 640, height: 480 },
             ];
         }
 
-        function test_invalidAddressStaysOnThePage(data) {
+        function test_fieldText(data) {
             open({});
+            page.width = data.width;
+            page.height = data.height;
             pickRow(1);
-            if (data.ip !== "")
-                typeInto("ipAddressField", data.ip);
-            var spies = {};
-            for (var name of ["loginClicked", "loginIpClicked", "loginDemoClicked"])
-                spies[name] = spy(name);
-            _application.clear();
-            keyClick(Qt.Key_Return);
-            for (name in spies)
-                compare(spies[name].count, 0, name);
-            compare(_application.calls, []);
-            var problem = child("addressProblem");
-            verify(problem.visible);
-            compare(problem.text, "\"" + data.ip + "\" is not a valid address. "
-                    + "An address is four numbers from 0 to 255 joined by points, such as 192.168.1.20.");
-            var field = addressField();
-            mouseClick(field);
-            keyClick(Qt.Key_End);
-            keyClick(Qt.Key_Backspace);
-            keyClick("9");
-            verify(!problem.visible, "an edit keeps the old words");
-            keyClick(Qt.Key_Return);
-            verify(problem.visible);
-            pickRow(2);
-            verify(!problem.visible, "another row keeps the old words");
+            for (var name of ["usernameField", "passwordField", "ipAddressField"]) {
+                var field = focusTarget(name);
+                verify(field.font.pixelSize >= 10, name + ": " + field.font.pixelSize + " px");
+                verify(field.font.pixelSize >= 0.4 * field.height || field.font.pixelSize === 10,
+                       name + ": " + field.font.pixelSize + " px in " + field.height);
+                verify(field.height - field.topPadding - field.bottomPadding >= field.font.pixelSize,
+                       name + ": text cut, " + field.font.pixelSize + " px in " + field.height);
+            }
+        }
+
+        // The chosen row's bar has the row's size from the first frame.
+        function test_highlightAtStart() {
+            open({});
+            var list = child("unitList");
+            var bar = findChild(list, "unitHighlight");
+            verify(bar !== null);
+            compare(bar.height, list.currentItem.height);
         }
 
         function test_backKey_data() {
