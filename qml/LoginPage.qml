@@ -13,6 +13,10 @@ PageBackground {
     property real cornerRadius: 0
     property bool showPassword: false
     property string platformName: Qt.platform.os
+    // Hands an address to the system's opener (tests put their own in).
+    property var openExternally: function(url) {
+        return Qt.openUrlExternally(url);
+    }
     // Typed text fills about half a field's height, as the labels beside scale with the page.
     readonly property real fieldPixelSize: Math.max(10, grid.height * 0.45 * 0.5)
     // The window's "remember details" choice.
@@ -269,8 +273,10 @@ PageBackground {
         activeFocusOnTab: visible
 
         function open() {
-            if (!_application.kioskMode && !_application.isProDVX)
-                Qt.openUrlExternally(_application.privacyURL);
+            if (_application.kioskMode || _application.isProDVX)
+                return;
+            loginPage.openExternally(_application.privacyURL);
+            addressDialog.show("Privacy statement", _application.privacyURL);
         }
 
         Keys.onPressed: {
@@ -305,5 +311,10 @@ PageBackground {
         text: "V" + _application.version
         font.pixelSize: 0.025 * Math.min(parent.height, parent.width)
         color: Qt.rgba(0.8, 0.79, 0.79, 1)
+    }
+
+    AddressDialog {
+        id: addressDialog
+        objectName: "addressDialog"
     }
 }

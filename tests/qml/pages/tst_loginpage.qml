@@ -436,6 +436,36 @@ Item {
             compare(bar.height, list.currentItem.height);
         }
 
+        // The privacy link hands its address to the system and shows it to copy, by mouse or keyboard.
+        function test_privacyAddressShown_data() {
+            return [
+                { tag: "click", key: false },
+                { tag: "keyboard", key: true },
+            ];
+        }
+
+        function test_privacyAddressShown(data) {
+            open({});
+            var opened = [];
+            page.openExternally = function(url) { opened.push(url); return false; };
+            var link = child("privacyLink");
+            if (data.key) {
+                link.forceActiveFocus();
+                keyClick(Qt.Key_Return);
+            } else {
+                mouseClick(link);
+            }
+            compare(opened, [_application.privacyURL]);
+            var dialog = child("addressDialog");
+            verify(dialog.visible);
+            compare(child("addressField").text, _application.privacyURL);
+            verify(_application.privacyURL !== "");
+            verify(child("addressField").activeFocus);
+            compare(child("addressField").selectedText, _application.privacyURL);
+            keyClick(Qt.Key_Escape);
+            verify(!dialog.visible);
+        }
+
         function test_backKey_data() {
             return [
                 { tag: "runner", kiosk: false, panel: false, quits: 1 },
