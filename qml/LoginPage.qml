@@ -13,6 +13,9 @@ PageBackground {
     property real cornerRadius: 0
     property bool showPassword: false
     property string platformName: Qt.platform.os
+    // What went wrong with the last request for the typed address's users, kept after the manager
+    // takes its text away, until the address, the row or a new request changes it.
+    property string userListProblem: ""
     // Hands an address to the system's opener (tests put their own in).
     property var openExternally: function(url) {
         return Qt.openUrlExternally(url);
@@ -112,7 +115,42 @@ PageBackground {
         focusBorderColour: Qt.rgba(0.8, 0.79, 0.79, 1)
         cornerRadius: loginPage.cornerRadius
         backtabTarget: privacyLink.visible ? privacyLink : connectButton
-        onUnitIpAddressChanged: _application.foundUnitsManager.unitIPAddressChanged()
+        onUnitIpAddressChanged: {
+            loginPage.userListProblem = "";
+            _application.foundUnitsManager.unitIPAddressChanged();
+        }
+        onCurrentIndexChanged: loginPage.userListProblem = ""
+    }
+
+    Connections {
+        target: _application.foundUnitsManager
+        function onUserListIPAddressErrorChanged() {
+            var text = _application.foundUnitsManager.userListIPAddressError;
+            if (text === "Contacting unit...")
+                loginPage.userListProblem = "";
+            else if (text !== "")
+                loginPage.userListProblem = text;
+        }
+    }
+
+    Text {
+        objectName: "userListProblem"
+        anchors.top: grid.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: unitPicker.width
+        height: parent.height * 0.05
+        visible: text !== "" && _application.foundUnitsManager.selectedUnitIsIPAddress
+                 && !_application.foundUnitsManager.hasUserListIPAddressError
+        text: loginPage.userListProblem === "" ? ""
+              : "Request Users: " + loginPage.userListProblem.replace(/\n/g, " ").toLowerCase()
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 10
+        font.pixelSize: loginPage.fieldPixelSize
+        color: Qt.rgba(0.8, 0.79, 0.79, 1)
     }
 
     Grid {

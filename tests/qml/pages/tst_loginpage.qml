@@ -466,6 +466,33 @@ Item {
             verify(!dialog.visible);
         }
 
+        // A failed request for the typed address's users stays said after the manager's own text
+        // goes, in readable type, until the address changes or a new request starts.
+        function test_userListProblemKept() {
+            open({});
+            pickRow(1);
+            typeInto("ipAddressField", "10.2.3.4");
+            var kept = child("userListProblem");
+            manager.userListIPAddressError = "Contacting unit...";
+            manager.userListIPAddressError = "Failed to discover\nremote unit";
+            var shown = child("userListErrorText");
+            verify(shown.visible);
+            verify(shown.font.pixelSize >= 10, shown.font.pixelSize + " px");
+            verify(!kept.visible);
+            manager.userListIPAddressError = "";
+            verify(kept.visible);
+            compare(kept.text, "Request Users: failed to discover remote unit");
+            verify(kept.font.pixelSize >= 10, kept.font.pixelSize + " px");
+            manager.userListIPAddressError = "Contacting unit...";
+            manager.userListIPAddressError = "";
+            verify(!kept.visible, "a new request keeps the old words");
+            manager.userListIPAddressError = "User lists\nnot enabled";
+            manager.userListIPAddressError = "";
+            verify(kept.visible);
+            keyClick(Qt.Key_Backspace);
+            verify(!kept.visible, "an edit keeps the old words");
+        }
+
         function test_backKey_data() {
             return [
                 { tag: "runner", kiosk: false, panel: false, quits: 1 },
