@@ -106,6 +106,16 @@ PageBackground {
                                     visible: parent.parent.unit.authenticationFailed
                                 }
                             }
+                            // The mark's meaning in words.
+                            Text {
+                                readonly property var unit: parent.unit
+                                objectName: "unitStatus"
+                                text: unit.authenticationFailed ? "sign-in refused"
+                                    : !unit.connected ? "connecting..."
+                                    : unit.authenticated ? "ready" : "signing in..."
+                                color: "#B2B2B2"
+                                font.pointSize: 16
+                            }
                         }
                     }
                 }

@@ -337,7 +337,35 @@ Rectangle {
             height: width
         }
 
+        // Which units the page waits for, named before the warning.
+        Row {
+            objectName: "lostUnits"
+            anchors.right: bannerText.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 10
+
+            Repeater {
+                model: contentPage.connectionInterface ? contentPage.connectionInterface.units : null
+
+                Text {
+                    readonly property var unit: model.qtObject !== undefined ? model.qtObject : modelData
+                    readonly property bool lost: !!unit && (!unit.connected || !unit.authenticated
+                                                            || contentPage.connectionInterface.lostCommsLowTTL)
+
+                    objectName: "lostUnitName"
+                    visible: lost
+                    text: lost && unit.nameOrIpAddressProperty ? unit.nameOrIpAddressProperty.stringValue + ":" : ""
+                    textFormat: Text.PlainText
+                    font.pointSize: 16
+                    font.bold: true
+                    color: "white"
+                }
+            }
+        }
+
         Text {
+            id: bannerText
             objectName: "bannerText"
             anchors.right: moreInfoButton.left
             anchors.rightMargin: 10

@@ -13,6 +13,15 @@ PageBackground {
     property real cornerRadius: 0
     property bool showPassword: false
     property string platformName: Qt.platform.os
+    // What went wrong with the last request for the typed address's users, kept after the manager
+    // takes its text away, until the address, the row or a new request changes it.
+    property string userListProblem: ""
+    // Hands an address to the system's opener (tests put their own in).
+    property var openExternally: function(url) {
+        return Qt.openUrlExternally(url);
+    }
+    // Typed text fills about half a field's height, as the labels beside scale with the page.
+    readonly property real fieldPixelSize: Math.max(10, grid.height * 0.45 * 0.5)
     // The window's "remember details" choice.
     property bool rememberDetails: true
     readonly property bool demoSelected: unitPicker.currentIndex === unitPicker.demoModeIndex
@@ -106,7 +115,42 @@ PageBackground {
         focusBorderColour: Qt.rgba(0.8, 0.79, 0.79, 1)
         cornerRadius: loginPage.cornerRadius
         backtabTarget: privacyLink.visible ? privacyLink : connectButton
-        onUnitIpAddressChanged: _application.foundUnitsManager.unitIPAddressChanged()
+        onUnitIpAddressChanged: {
+            loginPage.userListProblem = "";
+            _application.foundUnitsManager.unitIPAddressChanged();
+        }
+        onCurrentIndexChanged: loginPage.userListProblem = ""
+    }
+
+    Connections {
+        target: _application.foundUnitsManager
+        function onUserListIPAddressErrorChanged() {
+            var text = _application.foundUnitsManager.userListIPAddressError;
+            if (text === "Contacting unit...")
+                loginPage.userListProblem = "";
+            else if (text !== "")
+                loginPage.userListProblem = text;
+        }
+    }
+
+    Text {
+        objectName: "userListProblem"
+        anchors.top: grid.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: unitPicker.width
+        height: parent.height * 0.05
+        visible: text !== "" && _application.foundUnitsManager.selectedUnitIsIPAddress
+                 && !_application.foundUnitsManager.hasUserListIPAddressError
+        text: loginPage.userListProblem === "" ? ""
+              : "Request Users: " + loginPage.userListProblem.replace(/\n/g, " ").toLowerCase()
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 10
+        font.pixelSize: loginPage.fieldPixelSize
+        color: Qt.rgba(0.8, 0.79, 0.79, 1)
     }
 
     Grid {
@@ -136,6 +180,9 @@ PageBackground {
                 id: usernameField
                 objectName: "usernameField"
                 anchors.fill: parent
+                topPadding: 0
+                bottomPadding: 0
+                font.pixelSize: loginPage.fieldPixelSize
                 visible: !loginPage.comboShown
             }
             ComboBox {
@@ -176,9 +223,13 @@ PageBackground {
                 visible: _application.foundUnitsManager.selectedUnitIsIPAddress
                          && _application.foundUnitsManager.hasUserListIPAddressError
                 text: _application.foundUnitsManager.userListIPAddressError
+                textFormat: Text.PlainText
                 color: "white"
                 wrapMode: Text.WordWrap
+                verticalAlignment: Text.AlignVCenter
                 fontSizeMode: Text.Fit
+                minimumPixelSize: 10
+                font.pixelSize: loginPage.fieldPixelSize
             }
         }
 
@@ -196,6 +247,9 @@ PageBackground {
                 id: passwordField
                 objectName: "passwordField"
                 anchors.fill: parent
+                topPadding: 0
+                bottomPadding: 0
+                font.pixelSize: loginPage.fieldPixelSize
                 visible: loginPage.passwordShown
                 echoMode: loginPage.showPassword ? TextInput.Normal : TextInput.Password
                 passwordMaskDelay: 1000
@@ -257,8 +311,10 @@ PageBackground {
         activeFocusOnTab: visible
 
         function open() {
-            if (!_application.kioskMode && !_application.isProDVX)
-                Qt.openUrlExternally(_application.privacyURL);
+            if (_application.kioskMode || _application.isProDVX)
+                return;
+            loginPage.openExternally(_application.privacyURL);
+            addressDialog.show("Privacy statement", _application.privacyURL);
         }
 
         Keys.onPressed: {
@@ -293,5 +349,10 @@ PageBackground {
         text: "V" + _application.version
         font.pixelSize: 0.025 * Math.min(parent.height, parent.width)
         color: Qt.rgba(0.8, 0.79, 0.79, 1)
+    }
+
+    AddressDialog {
+        id: addressDialog
+        objectName: "addressDialog"
     }
 }

@@ -7,6 +7,8 @@ ScrollView {
     component RunnerScrollBar: ScrollBar {
         interactive: true
         policy: ScrollBar.AsNeeded
+        // Its track too stays away while everything fits.
+        visible: size < 1.0
         contentItem: Rectangle {
             radius: 3
             color: parent.pressed ? "#CCCCCC" : "#5A5A5A"
@@ -19,12 +21,14 @@ ScrollView {
     clip: true
 
     ScrollBar.vertical: RunnerScrollBar {
+        objectName: "verticalScrollBar"
         parent: scrollView
         x: scrollView.width - width
         height: scrollView.height
         width: 12
     }
     ScrollBar.horizontal: RunnerScrollBar {
+        objectName: "horizontalScrollBar"
         parent: scrollView
         y: scrollView.height - height
         width: scrollView.width

@@ -5,6 +5,7 @@ import QtQml.StateMachine 1.12 as DSM
 import MainActivitySingleton 1.0
 import "qrc:/Common"
 import "qrc:/Common/Platform.js" as Platform
+import "qrc:/FailureHints.js" as FailureHints
 
 ApplicationWindow {
     id: mainWindow
@@ -26,6 +27,19 @@ ApplicationWindow {
     readonly property QtObject taskFailurePage: windowPages ? windowPages.taskFailurePage : pagesPending
     readonly property QtObject contentScope: windowPages ? windowPages.contentScope : pagesPending
     readonly property QtObject contentPage: windowPages ? windowPages.contentPage : pagesPending
+    // Who is signed in where, at the right of the menu bar while a layout shows.
+    readonly property string signedInText: {
+        if (!contentPageOpen.active)
+            return "";
+        if (inDemoMode)
+            return "Demo mode";
+        var unit = _application.primaryUnit;
+        var name = unit && unit.nameOrIpAddressProperty ? unit.nameOrIpAddressProperty.stringValue : "";
+        if (name === "")
+            return "";
+        return _application.username !== "" ? "Signed in to " + name + " as " + _application.username
+                                             : "Signed in to " + name;
+    }
     readonly property QtObject slideOutMenu: windowPages ? windowPages.slideOutMenu : pagesPending
     readonly property QtObject unlockPasswordDialog: windowPages ? windowPages.unlockPasswordDialog : pagesPending
     readonly property QtObject newerVersionPage: windowPages ? windowPages.newerVersionPage : pagesPending
@@ -90,7 +104,20 @@ ApplicationWindow {
 
         visible: mainWindow.platformName !== "android" && mainWindow.platformName !== "ios" && !_application.kioskMode
         height: visible ? 25 : 0
-        background: Rectangle { color: "#000000" }
+        background: Rectangle {
+            color: "#000000"
+
+            Text {
+                objectName: "signedInText"
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                text: mainWindow.signedInText
+                textFormat: Text.PlainText
+                font.pointSize: 12
+                color: "#B3B3B3"
+            }
+        }
         delegate: MenuBarItem {
             id: menuBarItem
             contentItem: Text {
@@ -406,6 +433,10 @@ ApplicationWindow {
             onEntered: {
                 taskFailurePage.headlineText = "Connection attempt failed";
                 taskFailurePage.failureReasonText = _application.primaryUnit ? _application.primaryUnit.connectionFailureReason : "";
+                var unit = _application.primaryUnit;
+                var unitName = unit && unit.nameOrIpAddressProperty ? unit.nameOrIpAddressProperty.stringValue : "";
+                taskFailurePage.hintText = unit ? FailureHints.connectionHint(unitName, taskFailurePage.failureReasonText)
+                                                : "";
                 taskFailurePage.visible = true;
             }
             onExited: taskFailurePage.visible = false
@@ -445,6 +476,7 @@ ApplicationWindow {
                 mainWindow.inDemoMode = false;
                 taskFailurePage.headlineText = "Demo mode failed to load";
                 taskFailurePage.failureReasonText = "";
+                taskFailurePage.hintText = "";
                 taskFailurePage.visible = true;
             }
             onExited: taskFailurePage.visible = false
@@ -562,6 +594,7 @@ ApplicationWindow {
             onEntered: {
                 taskFailurePage.headlineText = "Failed to download data";
                 taskFailurePage.failureReasonText = _application.downloadConfigFailureReason;
+                taskFailurePage.hintText = FailureHints.downloadHint(_application.downloadConfigFailureReason);
                 taskFailurePage.visible = true;
             }
             onExited: taskFailurePage.visible = false

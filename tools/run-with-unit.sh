@@ -24,11 +24,14 @@ if [ "${1:-}" != "--inside" ]; then
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run-with-unit.sh: no display found; starting the runner on a virtual display (Xvfb)" >&2
     exec tools/netns-run.sh xvfb-run -a -s "-screen 0 1280x1024x24" \
-      env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 "$0" --inside "$@"
+      env QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 RUN_WITH_UNIT_VIRTUAL=1 "$0" --inside "$@"
   fi
   exec tools/netns-run.sh "$0" --inside "$@"
 fi
 shift
+if [ -n "${RUN_WITH_UNIT_VIRTUAL:-}" ]; then
+  echo "run-with-unit.sh: the runner's window is on virtual display $DISPLAY (1280x1024), not on this screen" >&2
+fi
 
 unit_log="${UNIT_LOG:-/dev/null}"
 

@@ -4,8 +4,8 @@
 # and, signed in to the unit of tools/run-with-unit.sh, its console layout (docs/desk.png, and the
 # Zones tab: docs/desk-zones.png).
 #   tools/screenshots.sh            (needs a build in $BUILD_DIR, default build/)
-# SHOTS=DIR writes them to DIR instead of docs/; with it, also what the unit's loss and return look
-# like (desk-lost.png, desk-back.png).
+# SHOTS=DIR writes them to DIR instead of docs/; with it, also presses on the desk (desk-divider.png,
+# desk-pressed.png) and what the unit's loss and return look like (desk-lost.png, desk-back.png).
 set -euo pipefail
 [ -z "${SHOTS_TRACE:-}" ] || set -x
 cd "$(dirname "$0")/.."
@@ -90,7 +90,14 @@ import -window "$window" "$shots/desk.png"
 click 615 122 3
 import -window "$window" "$shots/desk-zones.png"
 if [ -n "${SHOTS:-}" ]; then
+  # A divider opened on the plan, then channel 1 muted and its source changed on the Channels tab.
+  click 573 267 1
+  import -window "$window" "$shots/desk-divider.png"
   click 205 122 1
+  click 40 323 1
+  click 60 223 1
+  click 60 290 1
+  import -window "$window" "$shots/desk-pressed.png"
   kill "$unit_pid"
   sleep 8
   import -window "$window" "$shots/desk-lost.png"

@@ -72,6 +72,8 @@ Rectangle {
         model: _application.foundUnitsManager.units
         currentIndex: _application.foundUnitsManager.selectedUnitIndex
         highlightMoveDuration: 100
+        // The bar takes its row's size at once: grown over time it first showed as a thin strip.
+        highlightResizeDuration: 0
         keyNavigationEnabled: false
         activeFocusOnTab: true
         Keys.onBacktabPressed: {
@@ -144,6 +146,9 @@ Rectangle {
                 x: row.width * 0.6
                 width: row.width * 0.4
                 height: row.height
+                topPadding: 0
+                bottomPadding: 0
+                font.pixelSize: Math.max(10, row.height * 0.5)
                 placeholderText: qsTr("Enter IP address")
                 text: unitPicker.unitIpAddress
                 inputMethodHints: Qt.ImhFormattedNumbersOnly

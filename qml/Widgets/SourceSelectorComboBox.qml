@@ -111,6 +111,8 @@ Item {
         delegate: ItemDelegate {
             width: comboBox.width
             height: comboBox.height
+            // The style's padding would leave the name a sliver of a row as high as the box.
+            padding: 0
 
             background: Rectangle {
                 color: comboBoxItem.delegateBgColour

@@ -5,6 +5,8 @@
 #include "Quendle/AppCommon/SourceInfo.h"
 #include "Quendle/Runner/RunnerConfig.h"
 #include "Quendle/Runner/WidgetFactory.h"
+#include "Quendle/Widgets/Base/Tab.h"
+#include "Quendle/Widgets/Base/TabContainer.h"
 #include "Quendle/Widgets/Control/ButtonWidget.h"
 #include "Quendle/Widgets/Control/FaderWidget.h"
 #include "Quendle/Widgets/Control/RotaryWidget.h"
@@ -12,6 +14,7 @@
 #include "Quendle/Widgets/Indicator/MeterWidget.h"
 #include "tests/Quendle/Runner/RunnerTestApplication.h"
 #include "tests/support/Connections.h"
+#include "tests/support/HexData.h"
 
 #include <QFile>
 #include <QSet>
@@ -20,6 +23,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -66,6 +71,158 @@ bool Below(const cWidget* upper, const cWidget* lower)
     return upper->parent() == lower->parent() && lower->yFraction() >= upper->yFraction() + upper->heightFraction()
         && lower->xFraction() < upper->xFraction() + upper->widthFraction()
         && upper->xFraction() < lower->xFraction() + lower->widthFraction();
+}
+
+/// Contrast of two colours as readers of screens measure it: (L1 + 0.05) / (L2 + 0.05) of their
+/// relative luminances, 1 to 21.
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& colour) {
+        auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// Where each widget on a tab lies: its tab container and its tab.
+struct sPlacement {
+    QHash<const cWidget*, const cTabContainer*> mContainers;
+    QHash<const cWidget*, const cTab*> mTabs;
+
+    explicit sPlacement(const QList<cWidget*>& widgets)
+    {
+        for (const cWidget* widget : widgets) {
+            auto* container = qobject_cast<const cTabContainer*>(widget);
+            if (!container)
+                continue;
+            for (const cTab* tab : container->tabs()->toList()) {
+                for (const cWidget* child : tab->Widgets()) {
+                    mContainers.insert(child, container);
+                    mTabs.insert(child, tab);
+                }
+            }
+        }
+    }
+};
+
+/// A layout's widgets placed in pixels on a page of `page` size, tabs' contents inside their tab
+/// container below (or above) its tab bar, a tenth of its height, as the content page draws them.
+QRectF PixelRect(const cWidget* widget, const QSizeF& page, const sPlacement& placement)
+{
+    QRectF outer(QPointF(0, 0), page);
+    if (const cTabContainer* container = placement.mContainers.value(widget)) {
+        const QRectF box = PixelRect(container, page, placement);
+        const bool bottom = container->tabPosition() == QLatin1String("bottom");
+        outer = QRectF(box.x(), box.y() + (bottom ? 0 : 0.1 * box.height()), box.width(), 0.9 * box.height());
+    }
+    return QRectF(outer.x() + widget->xFraction() * outer.width(), outer.y() + widget->yFraction() * outer.height(),
+        widget->widthFraction() * outer.width(), widget->heightFraction() * outer.height());
+}
+
+/// The part a widget draws its picture in: all of it, or with contentSizeMode a number, the largest
+/// rectangle of that width-to-height ratio, centred.
+QRectF ContentRect(const cWidget* widget, const QSizeF& page, const sPlacement& placement)
+{
+    const QRectF all = PixelRect(widget, page, placement);
+    const double aspect = widget->pixelAspect();
+    if (aspect <= 0)
+        return all;
+    const double width = std::min(all.width(), all.height() * aspect);
+    const double height = width / aspect;
+    return QRectF(all.center().x() - width / 2, all.center().y() - height / 2, width, height);
+}
+
+/// What a widget writes, where, in which colour, and the colours it may be written on when the
+/// widget draws its own face (a button's off and on colours); else on what lies under it.
+struct sLabel {
+    const cWidget* mWidget;
+    QString mWhat;
+    QRectF mArea;
+    double mPixelSize;
+    QColor mColour;
+    QList<QColor> mFaces;
+};
+
+/// The labels of the widgets the legibility rules are about: scales, captions and button texts.
+QList<sLabel> Labels(const QList<cWidget*>& widgets, const QSizeF& page, const sPlacement& placement)
+{
+    QList<sLabel> labels;
+    for (const cWidget* widget : widgets) {
+        const QRectF content = ContentRect(widget, page, placement);
+        const QColor colour(widget->property("textColour").toString());
+        const QString text = widget->property("text").toString();
+        const QString id = widget->Type() + QLatin1Char(' ') + QString::number(widget->widgetId());
+        if (EndsWith(widget, "_fader") || EndsWith(widget, "zunet_meter") || EndsWith(widget, "_grmeter")) {
+            const bool vertical = widget->property("orientation").toString() != QLatin1String("horizontal");
+            const bool scale = EndsWith(widget, "_fader") ? widget->property("showFaderScale").toBool()
+                                                          : widget->property("showMeterScale").toBool();
+            const double along = vertical ? content.height() : content.width();
+            const double size = (EndsWith(widget, "_grmeter") ? 0.05 : 0.03) * along;
+            // Two-figure marks beside the length, centred on their lines: right of it upright, under it
+            // on its side; the end marks reach half a text's height past the ends.
+            if (scale) {
+                const QRectF area = vertical
+                    ? QRectF(content.right(), content.top() - size / 2, 1.4 * size + 2, content.height() + size)
+                    : QRectF(content.left() - size / 2, content.bottom(), content.width() + size, 1.3 * size + 2);
+                labels.append({ widget, id + " scale", area, size, colour, {} });
+            }
+            if (!text.isEmpty()) {
+                const double captionSize = 0.7 * (vertical ? content.width() : content.height());
+                labels.append({ widget, id + " caption",
+                    QRectF(content.left(), content.bottom(), content.width(), 1.3 * captionSize), captionSize, colour,
+                    {} });
+            }
+        } else if (EndsWith(widget, "_led") || EndsWith(widget, "_rotary")) {
+            if (text.isEmpty())
+                continue;
+            const double size = EndsWith(widget, "_led") ? 0.3 * std::min(content.width(), content.height())
+                                                         : 0.2 * PixelRect(widget, page, placement).width();
+            labels.append({ widget, id + " caption",
+                QRectF(content.left(), content.bottom(), content.width(), 1.3 * size), size, colour, {} });
+        } else if (EndsWith(widget, "_button")) {
+            if (text.isEmpty())
+                continue;
+            labels.append({ widget, id + " caption", content, 0.3 * std::min(content.width(), content.height()), colour,
+                { QColor(widget->property("offColour").toString()),
+                    QColor(widget->property("onColour").toString()) } });
+        }
+    }
+    return labels;
+}
+
+/// The colour under the point: the last plain rectangle drawn there, on the page or `tab`.
+QColor Background(const QList<cWidget*>& widgets, const QPointF& point, const QSizeF& page, const sPlacement& placement,
+    const cTab* tab)
+{
+    QColor colour(Qt::black);
+    for (const cWidget* widget : widgets) {
+        const cTab* on = placement.mTabs.value(widget);
+        if (widget->Type() == QLatin1String("rect") && (!on || on == tab)
+            && PixelRect(widget, page, placement).contains(point))
+            colour = QColor(widget->property("colour").toString());
+    }
+    return colour;
+}
+
+/// Widgets that draw something over what lies under them (plain backgrounds and containers do not
+/// count), on the same page or tab as `widget`.
+bool Covers(const cWidget* other, const cWidget* widget, const sPlacement& placement)
+{
+    static const QStringList kBehind { "rect", "tab_container", "zunet_panel_led", "vsp_zunet_panel_led" };
+    return other != widget && placement.mTabs.value(other) == placement.mTabs.value(widget)
+        && !kBehind.contains(other->Type());
+}
+
+/// The page a layout is drawn on: its fixed aspect, else a phone's or a desktop window's.
+QSizeF ReferencePage(const cRunnerLayout* layout)
+{
+    if (layout->orientation() == 1)
+        return QSizeF(400, 720);
+    if (layout->orientation() == 2)
+        return QSizeF(720, 400);
+    return QSizeF(1024, 640);
 }
 
 } // namespace
@@ -247,6 +404,58 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // Our own layouts are legible: every scale, caption and button text stands out from what it is
+    // written on by at least 4.5:1, is at least 9 pixels high on the layout's reference page
+    // (6.5 on a phone's), and no other widget covers it.
+    void legible_data()
+    {
+        readWhole_data();
+        QTest::newRow("test unit's desk") << TestDataPath(QStringLiteral("config/desk.xml")) << QList<int> { 0 };
+    }
+    void legible()
+    {
+        QFETCH(QString, path);
+        cRunnerTestApplication application;
+        cRunnerConfig config(nullptr, &application, &application);
+        application.mImages = &config;
+        QVERIFY2(ReadDemo(path, config), qPrintable(config.ErrorText()));
+
+        QStringList faults;
+        for (int i = 0; i < config.layouts()->count(); ++i) {
+            const cRunnerLayout* layout = config.layouts()->at(i);
+            const QSizeF page = ReferencePage(layout);
+            const double smallest = layout->orientation() == 0 ? 9 : 6.5;
+            const QList<cWidget*> widgets = layout->findChildren<cWidget*>();
+            const sPlacement placement(widgets);
+            const QList<sLabel> labels = Labels(widgets, page, placement);
+            QVERIFY(labels.size() >= 10);
+            for (const sLabel& label : labels) {
+                const QList<QColor> grounds = label.mFaces.isEmpty()
+                    ? QList<QColor> { Background(
+                        widgets, label.mArea.center(), page, placement, placement.mTabs.value(label.mWidget)) }
+                    : label.mFaces;
+                for (const QColor& ground : grounds) {
+                    const double contrast = Contrast(label.mColour, ground);
+                    if (contrast < 4.5)
+                        faults << QStringLiteral("%1: %2 on %3, %4:1")
+                                      .arg(label.mWhat, label.mColour.name(), ground.name())
+                                      .arg(contrast, 0, 'f', 1);
+                }
+                if (label.mPixelSize < smallest)
+                    faults << QStringLiteral("%1: %2 px").arg(label.mWhat).arg(label.mPixelSize, 0, 'f', 1);
+                if (!label.mFaces.isEmpty())
+                    continue;
+                for (const cWidget* other : widgets) {
+                    if (Covers(other, label.mWidget, placement)
+                        && PixelRect(other, page, placement).intersects(label.mArea))
+                        faults
+                            << QStringLiteral("%1: under %2 %3").arg(label.mWhat, other->Type()).arg(other->widgetId());
+                }
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -161,6 +161,22 @@ TestCase {
         var selectors = shown("zuNetSourceSel");
         verify(selectors.length >= 4, "selectors shown: " + selectors.length);
         compare(selectors[0].cppWidget.sourceInfoList.count, 4);
+        // Its list opened, each source's name is written across its row, big enough to read.
+        var combo = findChild(selectors[0], "comboBox");
+        verify(combo !== null, "no combo box");
+        mouseClick(combo);
+        tryCompare(combo.popup, "opened", true);
+        var entry = null;
+        tryVerify(function() {
+            entry = combo.popup.contentItem.itemAtIndex ? combo.popup.contentItem.itemAtIndex(0) : null;
+            return entry !== null;
+        }, 5000, "no first entry in " + combo.popup.contentItem);
+        compare(entry.contentItem.text, "TV");
+        verify(entry.contentItem.height >= 0.8 * entry.height, "name " + entry.contentItem.height + " high in a row "
+               + entry.height + " high");
+        verify(entry.contentItem.font.pixelSize >= 10, "name " + entry.contentItem.font.pixelSize + " px");
+        combo.popup.close();
+        tryCompare(combo.popup, "visible", false);
 
         // Closing the window, as a user does, takes the content down with the views of the hidden
         // tabs still being created: none may outlive the engine.

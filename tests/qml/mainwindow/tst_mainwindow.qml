@@ -91,12 +91,14 @@ TestCase {
             { tag: "typed address", events: ["state:loginPageOpen", "clear", "loginIp:10.77.0.9"], state: "connectingPageOpen",
               calls: ["pauseUserListQuery(true)", "connectToPrimaryUnit(10.77.0.9)"] },
             { tag: "connection fails", events: ["state:loginPageOpen", "login:3", "app:connectionAttemptFailed"],
-              state: "connectionAttemptFailedPageOpen", headline: "Connection attempt failed", reason: "Unit not found" },
+              state: "connectionAttemptFailedPageOpen", headline: "Connection attempt failed", reason: "Unit not found",
+              hint: "" },
             { tag: "failure page back to login", events: ["state:loginPageOpen", "login:3", "app:connectionAttemptFailed",
               "state:connectionAttemptFailedPageOpen", "clear", "failureOk"], state: "loginPageOpen",
               calls: ["disconnectAllUnits()", "disconnectAndRemovePrimaryUnit()", "pauseUserListQuery(false)"] },
             { tag: "download fails", events: toUnits.slice(0, 5).concat(["app:downloadConfigFailed"]),
-              state: "downloadConfigFailedPageOpen", headline: "Failed to download data", reason: "Username or password incorrect" },
+              state: "downloadConfigFailedPageOpen", headline: "Failed to download data", reason: "Username or password incorrect",
+              hint: "Sign-in failed: the unit refused this user name and password. Check both and try again." },
             { tag: "demo fails", events: ["state:loginPageOpen", "demo", "app:loadDemoConfigFailed"],
               state: "demoModeFailedToLoad", headline: "Demo mode failed to load", reason: "" },
             { tag: "cancel, then success", events: ["state:loginPageOpen", "login:2", "state:connectingPageOpen", "cancel",
@@ -130,8 +132,9 @@ TestCase {
               "app:loadDemoConfigSuccessful", "state:contentPageOpen", "logout"], state: "loginPageOpen",
               calls: ["pauseUserListQuery(true)", "enterDemoMode(true)", "enterDemoMode(false)", "disconnectAllUnits()",
                       "disconnectAndRemovePrimaryUnit()", "pauseUserListQuery(false)"] },
-            { tag: "demo answered at once", demoAtOnce: true, events: ["state:loginPageOpen", "demo"], state: "contentPageOpen" },
-            { tag: "log out", events: toContent.concat(["clear", "logout"]), state: "loginPageOpen",
+            { tag: "demo answered at once", demoAtOnce: true, events: ["state:loginPageOpen", "demo"], state: "contentPageOpen",
+              signedIn: "Demo mode" },
+            { tag: "log out", events: toContent.concat(["clear", "logout"]), state: "loginPageOpen", signedIn: "",
               calls: ["disconnectAllUnits()", "disconnectAndRemovePrimaryUnit()", "pauseUserListQuery(false)"] },
         ];
     }
@@ -154,7 +157,11 @@ TestCase {
             verify(failure.visible);
             compare(failure.headlineText, data.headline);
             compare(failure.failureReasonText, data.reason);
+            if (data.hint !== undefined)
+                compare(failure.hintText, data.hint);
         }
+        if (data.signedIn !== undefined)
+            compare(child("signedInText").text, data.signedIn);
         if (data.warning !== undefined) {
             verify(child("newerVersionPage").visible);
             compare(child("newerVersionPage").warningText, data.warning);

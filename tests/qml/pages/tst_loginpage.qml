@@ -403,6 +403,96 @@ Item {
             compare(child("connectButton").text, "Connect");
         }
 
+        // Typed text scales with the page and fits its field, at the smallest window too.
+        function test_fieldText_data() {
+            return [
+                { tag: "smallest window", width: 400, height: 300 },
+                { tag: "window", width: 800, height: 600 },
+                { tag: "middle window", width: 640, height: 480 },
+            ];
+        }
+
+        function test_fieldText(data) {
+            open({});
+            page.width = data.width;
+            page.height = data.height;
+            pickRow(1);
+            for (var name of ["usernameField", "passwordField", "ipAddressField"]) {
+                var field = focusTarget(name);
+                verify(field.font.pixelSize >= 10, name + ": " + field.font.pixelSize + " px");
+                verify(field.font.pixelSize >= 0.4 * field.height || field.font.pixelSize === 10,
+                       name + ": " + field.font.pixelSize + " px in " + field.height);
+                verify(field.height - field.topPadding - field.bottomPadding >= field.font.pixelSize,
+                       name + ": text cut, " + field.font.pixelSize + " px in " + field.height);
+            }
+        }
+
+        // The chosen row's bar has the row's size from the first frame.
+        function test_highlightAtStart() {
+            open({});
+            var list = child("unitList");
+            var bar = findChild(list, "unitHighlight");
+            verify(bar !== null);
+            compare(bar.height, list.currentItem.height);
+        }
+
+        // The privacy link hands its address to the system and shows it to copy, by mouse or keyboard.
+        function test_privacyAddressShown_data() {
+            return [
+                { tag: "click", key: false },
+                { tag: "keyboard", key: true },
+            ];
+        }
+
+        function test_privacyAddressShown(data) {
+            open({});
+            var opened = [];
+            page.openExternally = function(url) { opened.push(url); return false; };
+            var link = child("privacyLink");
+            if (data.key) {
+                link.forceActiveFocus();
+                keyClick(Qt.Key_Return);
+            } else {
+                mouseClick(link);
+            }
+            compare(opened, [_application.privacyURL]);
+            var dialog = child("addressDialog");
+            verify(dialog.visible);
+            compare(child("addressField").text, _application.privacyURL);
+            verify(_application.privacyURL !== "");
+            verify(child("addressField").activeFocus);
+            compare(child("addressField").selectedText, _application.privacyURL);
+            keyClick(Qt.Key_Escape);
+            verify(!dialog.visible);
+        }
+
+        // A failed request for the typed address's users stays said after the manager's own text
+        // goes, in readable type, until the address changes or a new request starts.
+        function test_userListProblemKept() {
+            open({});
+            pickRow(1);
+            typeInto("ipAddressField", "10.2.3.4");
+            var kept = child("userListProblem");
+            manager.userListIPAddressError = "Contacting unit...";
+            manager.userListIPAddressError = "Failed to discover\nremote unit";
+            var shown = child("userListErrorText");
+            verify(shown.visible);
+            verify(shown.font.pixelSize >= 10, shown.font.pixelSize + " px");
+            verify(!kept.visible);
+            manager.userListIPAddressError = "";
+            verify(kept.visible);
+            compare(kept.text, "Request Users: failed to discover remote unit");
+            verify(kept.font.pixelSize >= 10, kept.font.pixelSize + " px");
+            manager.userListIPAddressError = "Contacting unit...";
+            manager.userListIPAddressError = "";
+            verify(!kept.visible, "a new request keeps the old words");
+            manager.userListIPAddressError = "User lists\nnot enabled";
+            manager.userListIPAddressError = "";
+            verify(kept.visible);
+            keyClick(Qt.Key_Backspace);
+            verify(!kept.visible, "an edit keeps the old words");
+        }
+
         function test_backKey_data() {
             return [
                 { tag: "runner", kiosk: false, panel: false, quits: 1 },
