@@ -2,6 +2,8 @@
 // What the benchmarks of the window share: the display they run on, finding a named object of
 // the window, and the moment a frame showing a given item reached the screen.
 
+#include "Quendle/Runner/ApplicationMain.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QQuickItem>
@@ -18,10 +20,13 @@
 /// Like RunInTestNamespace, with a virtual X display of its own inside the namespace when the
 /// build found xvfb-run (real rendering through Mesa); without it, or when the benchmark is started
 /// inside tools/netns-run.sh directly, the window is offscreen and drawn by the software scene
-/// graph. Returns at once inside the namespace.
+/// graph. Returns at once inside the namespace, with the heap kept as the runner keeps it for its
+/// frames (ZUNET_BENCH_SLIDING_MALLOC=1 leaves the C library's sliding thresholds, as before).
 inline void RunInTestNamespaceWithDisplay(int argc, char** argv)
 {
     if (qgetenv("ZUNET_IN_NETNS") == "1") {
+        if (qgetenv("ZUNET_BENCH_SLIDING_MALLOC") != "1")
+            Quendle::KeepLargeBlocksInHeap();
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             qputenv("QT_QUICK_BACKEND", "software");

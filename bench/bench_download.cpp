@@ -11,6 +11,7 @@
 #include "Quendle/AppCommon/PasswordHashing.h"
 #include "Quendle/AppCommon/RunnerQuendleConfigClient.h"
 #include "Quendle/Global/ConfigManagerProtocol.h"
+#include "Quendle/Runner/ApplicationMain.h"
 #include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/QT/NetworkStack.h"
@@ -276,6 +277,9 @@ BENCHMARK(BM_RawTcpTransferToTempFile)->Unit(benchmark::kMillisecond)->MinTime(M
 int main(int argc, char** argv)
 {
     RunInTestNamespace(argc, argv);
+    // The heap as the runner keeps it (ZUNET_BENCH_SLIDING_MALLOC=1: the C library's own thresholds).
+    if (qgetenv("ZUNET_BENCH_SLIDING_MALLOC") != "1")
+        Quendle::KeepLargeBlocksInHeap();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     gConfig = MakeConfig();

@@ -4,7 +4,9 @@
 // rounds, a bare window (a minimal Window {}) started the same way through the same entry in the
 // same program, until its first frame. Goal: at most 1.5x the bare window, and under one second.
 // A third start in each round shows the login page alone in a window of the same kind, without
-// menus, other pages or page machine: what the first frame cannot do without.
+// menus, other pages or page machine: what the first frame cannot do without; a fourth an empty
+// window of the controls' kind (ApplicationWindow, which loads Qt Quick Controls and its style):
+// what the login page costs beyond the module its fields and boxes come from.
 // Settings and caches are fresh for the run; a round before the timed ones warms them, as a
 // second start of the program finds them.
 
@@ -96,6 +98,7 @@ QString gProgram;
 QTemporaryDir* gHome = nullptr;
 QString gBareRoot;
 QString gLoginOnlyRoot;
+QString gControlsRoot;
 
 /// Seconds from the start of the process to each moment of its report; a frame below 0: failed.
 struct sStart {
@@ -163,19 +166,22 @@ void BM_StartToLoginPageFrame(benchmark::State& state)
 {
     const QString mainQml = QStringLiteral("qrc:/main.qml");
     const QString login = QStringLiteral("loginPage");
-    if (Start(mainQml, login).mFrame < 0 || Start(gBareRoot, {}).mFrame < 0
-        || Start(gLoginOnlyRoot, login).mFrame < 0) {
+    if (Start(mainQml, login).mFrame < 0 || Start(gBareRoot, {}).mFrame < 0 || Start(gLoginOnlyRoot, login).mFrame < 0
+        || Start(gControlsRoot, {}).mFrame < 0) {
         state.SkipWithError("the program did not show its first frame");
         return;
     }
     std::vector<sStart> runner;
     std::vector<sStart> bare;
     std::vector<sStart> loginOnly;
+    std::vector<sStart> controls;
     for (auto _ : state) {
         runner.push_back(Start(mainQml, login));
         bare.push_back(Start(gBareRoot, {}));
         loginOnly.push_back(Start(gLoginOnlyRoot, login));
-        if (runner.back().mFrame < 0 || bare.back().mFrame < 0 || loginOnly.back().mFrame < 0) {
+        controls.push_back(Start(gControlsRoot, {}));
+        if (runner.back().mFrame < 0 || bare.back().mFrame < 0 || loginOnly.back().mFrame < 0
+            || controls.back().mFrame < 0) {
             state.SkipWithError("the program did not show its first frame");
             return;
         }
@@ -198,6 +204,8 @@ void BM_StartToLoginPageFrame(benchmark::State& state)
     state.counters["bare_shown_ms"] = median(bare, &sStart::mWindowShown);
     state.counters["login_only_ms"] = median(loginOnly, &sStart::mFrame);
     state.counters["login_only_factor"] = median(loginOnly, &sStart::mFrame) / median(bare, &sStart::mFrame);
+    state.counters["controls_window_ms"] = median(controls, &sStart::mFrame);
+    state.counters["controls_window_factor"] = median(controls, &sStart::mFrame) / median(bare, &sStart::mFrame);
 }
 BENCHMARK(BM_StartToLoginPageFrame)->Iterations(Rounds(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -227,6 +235,13 @@ int main(int argc, char** argv)
                     "    LoginPage {\n        objectName: \"loginPage\"\n        anchors.fill: parent\n    }\n}\n");
     loginOnly.close();
     gLoginOnlyRoot = QUrl::fromLocalFile(loginOnly.fileName()).toString();
+    QFile controls(home.filePath(QStringLiteral("ControlsWindow.qml")));
+    if (!controls.open(QIODevice::WriteOnly))
+        return 2;
+    controls.write("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n\n"
+                   "ApplicationWindow {\n    visible: true\n    width: 1024\n    height: 768\n}\n");
+    controls.close();
+    gControlsRoot = QUrl::fromLocalFile(controls.fileName()).toString();
 
     std::printf("platform: %s\n",
         qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"

@@ -17,6 +17,10 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Quendle
 {
 
@@ -61,9 +65,22 @@ void NameLocalTimeZone()
         qputenv("TZ", zone);
 }
 
+void KeepLargeBlocksInHeap()
+{
+#ifdef __GLIBC__
+    constexpr int kMiB = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, 32 * kMiB);
+    mallopt(M_TRIM_THRESHOLD, 64 * kMiB);
+#endif
+}
+
 int RunApplication(int& argc, char** argv, const QUrl& root)
 {
     NameLocalTimeZone();
+    // Qt Quick's own choice of scene graph and render loop stays: OpenGL with the threaded loop
+    // wherever the driver allows it, on a graphics processor or on Mesa's software rasteriser alike
+    // (the README's bench_meters says what the basic loop and the software adaptation give there).
+    KeepLargeBlocksInHeap();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QGuiApplication guiApplication(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quendle Audio"));

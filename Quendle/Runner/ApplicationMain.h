@@ -15,4 +15,12 @@ int RunApplication(int& argc, char** argv, const QUrl& root);
 /// once, where the name found reads the same zone file the C library reads; otherwise leaves it.
 void NameLocalTimeZone();
 
+/// Keeps blocks of up to 32 MiB in the heap, and up to 64 MiB of free heap before giving it back:
+/// the renderers take and give back a buffer of the window's size every frame (Mesa's software
+/// rasteriser when it presents the frame), a configuration download its data in blocks of a
+/// megabyte, and under the C library's sliding thresholds such a block was mapped and unmapped, or
+/// the heap's top trimmed and grown again, time after time, each time faulting its pages in afresh.
+/// These are the ceilings the sliding thresholds would reach. Call before the first thread starts.
+void KeepLargeBlocksInHeap();
+
 } // namespace Quendle

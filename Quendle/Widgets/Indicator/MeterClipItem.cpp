@@ -4,13 +4,77 @@
 #include "ZUNet/Core/Trace.h"
 
 #include <QMetaProperty>
+#include <QPainter>
+#include <QPolygonF>
+#include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometry>
 #include <QSGGeometryNode>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+namespace
+{
+
+/// The shape painted by the software adaptation, which repaints only the bounds of what changed:
+/// a level repaints one meter, not the window.
+class cPaintedClipNode : public QSGRenderNode
+{
+public:
+    explicit cPaintedClipNode(QQuickWindow* window)
+        : mWindow(window)
+    {
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return mBounds; }
+
+    void render(const RenderState* state) override
+    {
+        auto* painter = static_cast<QPainter*>(
+            mWindow->rendererInterface()->getResource(mWindow, QSGRendererInterface::PainterResource));
+        if (!painter || mShape.isEmpty())
+            return;
+        const QRegion* clip = state->clipRegion();
+        if (clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(mColor);
+        painter->drawPolygon(mShape);
+    }
+
+    /// The outline of a strip of left and right points, row by row: down the left side, up the right.
+    void SetShape(const QSGGeometry& strip, const QRectF& bounds)
+    {
+        const QSGGeometry::Point2D* v = strip.vertexDataAsPoint2D();
+        const int rows = strip.vertexCount() / 2;
+        mShape.clear();
+        mShape.reserve(2 * rows);
+        for (int row = 0; row < rows; ++row)
+            mShape << QPointF(v[2 * row].x, v[2 * row].y);
+        for (int row = rows - 1; row >= 0; --row)
+            mShape << QPointF(v[2 * row + 1].x, v[2 * row + 1].y);
+        // A cut line past the edge is drawn as given; the bounds take it in. An item of no finite
+        // size has no shape.
+        mBounds = mShape.isEmpty() ? QRectF() : bounds.united(mShape.boundingRect());
+    }
+
+    QColor mColor;
+
+private:
+    QQuickWindow* mWindow;
+    QPolygonF mShape;
+    QRectF mBounds;
+};
+
+} // namespace
 
 cMeterClipItem::cMeterClipItem(QQuickItem* parent)
     : QQuickItem(parent)
@@ -248,9 +312,37 @@ void cMeterClipItem::RecalculateGeometry(QSGGeometry* geometry)
     }
 }
 
+QSGNode* cMeterClipItem::UpdatePaintedNode(QSGNode* oldNode)
+{
+    cPaintedClipNode* node = nullptr;
+    if (!oldNode) {
+        node = new cPaintedClipNode(window());
+        mGeometryDirty = true;
+    } else {
+        node = oldNode->type() == QSGNode::RenderNodeType ? dynamic_cast<cPaintedClipNode*>(oldNode) : nullptr;
+        if (!node) {
+            ZU_ERR("Could not get painted node");
+            return oldNode;
+        }
+    }
+    if (mGeometryDirty || node->mColor != mColor) {
+        node->mColor = mColor;
+        if (mGeometryDirty) {
+            QSGGeometry strip(QSGGeometry::defaultAttributes_Point2D(), 0);
+            RecalculateGeometry(&strip);
+            node->SetShape(strip, QRectF(0, 0, width(), height()));
+        }
+        node->markDirty(QSGNode::DirtyMaterial);
+    }
+    return node;
+}
+
 QSGNode* cMeterClipItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
     const cHandOverScope sync(this);
+    QQuickWindow* shownIn = window();
+    if (shownIn && shownIn->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        return UpdatePaintedNode(oldNode);
     QSGGeometryNode* node = nullptr;
     if (!oldNode) {
         node = new QSGGeometryNode;

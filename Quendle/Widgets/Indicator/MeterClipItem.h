@@ -11,7 +11,9 @@ class QSGGeometry;
 /// rounded, between the top edge and a cut line `clipHeight` below it (with `invertY`, between the
 /// bottom edge and a cut line `clipHeight` above it). Meters lay it over their bar to cover what lies
 /// beyond the level. `clipHeight` follows `currentDb` within `minDb`..`maxDb` (1/256 dB steps), and
-/// `currentDb` can follow a widget's `value` (dB) times `levelScale`.
+/// `currentDb` can follow a widget's `value` (dB) times `levelScale`. Under the OpenGL scene graph the
+/// shape is a flat-coloured triangle strip; under the software adaptation, which draws no custom
+/// geometry, the same shape is painted as a polygon.
 class cMeterClipItem : public QQuickItem
 {
     Q_OBJECT
@@ -93,6 +95,8 @@ private Q_SLOTS:
 
 private:
     void UpdateClipHeight();
+    /// The node of the software adaptation: the shape painted within the item's bounds.
+    QSGNode* UpdatePaintedNode(QSGNode* oldNode);
 
     float mRadius = 0;
     bool mInvertY = false;

@@ -4,9 +4,12 @@
 #include "Quendle/Widgets/Indicator/MeterClipItem.h"
 #include "tests/support/TraceCapture.h"
 
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometry>
 #include <QSGGeometryNode>
+#include <QSGRendererInterface>
 #include <QtTest>
 
 #include <cmath>
@@ -61,6 +64,19 @@ sShape ShapeOf(cMeterClipItem& item)
     return shape;
 }
 
+/// What the window's content draws, through the window's own renderer (the offscreen platform's
+/// windows hold no pixels to grab).
+QImage Grab(QQuickWindow& window)
+{
+    QSharedPointer<QQuickItemGrabResult> result = window.contentItem()->grabToImage();
+    if (!result)
+        return {};
+    QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
+    if (!ready.wait())
+        return {};
+    return result->image().convertToFormat(QImage::Format_RGB32);
+}
+
 void Size(cMeterClipItem& item, double w, double h)
 {
     item.setWidth(w);
@@ -86,6 +102,8 @@ private Q_SLOTS:
     void cornerSegments();
     void paintNode();
     void wrongNodeIsLeftAlone();
+    void paintedBySoftwareAdaptation_data();
+    void paintedBySoftwareAdaptation();
     void levelFollowsWidget();
     void widgetDeletedFirst();
 };
@@ -425,6 +443,66 @@ void tst_MeterClipItem::wrongNodeIsLeftAlone()
     QSGNode plain;
     QCOMPARE(item.updatePaintNode(&plain, nullptr), &plain);
     QCOMPARE(traces.CountContaining(QStringLiteral("Could not get geometry node")), 1);
+}
+
+void tst_MeterClipItem::paintedBySoftwareAdaptation_data()
+{
+    QTest::addColumn<float>("radius");
+    QTest::addColumn<bool>("invertY");
+    QTest::newRow("square") << 0.0f << false;
+    QTest::newRow("square, from the bottom") << 0.0f << true;
+    QTest::newRow("rounded") << 8.0f << false;
+    QTest::newRow("rounded, from the bottom") << 8.0f << true;
+}
+
+// The software adaptation draws no custom geometry: the item paints its shape there, and a new
+// level or colour shows in the next picture of the window's content.
+void tst_MeterClipItem::paintedBySoftwareAdaptation()
+{
+    QFETCH(float, radius);
+    QFETCH(bool, invertY);
+    // Chosen once, before the first window of the test.
+    if (QQuickWindow::sceneGraphBackend().isEmpty())
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(60, 100);
+    cMeterClipItem item(window.contentItem());
+    item.setPosition(QPointF(10, 0));
+    Size(item, 40, 100);
+    item.setColor(QColor(200, 0, 0));
+    item.setRadius(radius);
+    item.setInvertY(invertY);
+    item.setClipHeight(40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+
+    // Rows counted from the cover's own edge.
+    auto row = [&](int fromEdge) { return invertY ? 99 - fromEdge : fromEdge; };
+    auto covered = [&](const QImage& frame, int x, int fromEdge) {
+        return frame.pixelColor(x, row(fromEdge)) == QColor(200, 0, 0);
+    };
+    QImage frame = Grab(window);
+    QVERIFY(covered(frame, 30, 20));
+    QVERIFY(covered(frame, 30, 38));
+    QVERIFY(!covered(frame, 30, 42));
+    QVERIFY(!covered(frame, 30, 90));
+    // Nothing beside the item.
+    QVERIFY(!covered(frame, 5, 20));
+    QVERIFY(!covered(frame, 55, 20));
+    // A rounded corner leaves its very corner bare.
+    QCOMPARE(covered(frame, 10, 0), radius == 0);
+
+    item.setClipHeight(80);
+    frame = Grab(window);
+    QVERIFY(covered(frame, 30, 60));
+    QVERIFY(covered(frame, 30, 78));
+    QVERIFY(!covered(frame, 30, 84));
+
+    item.setColor(QColor(0, 0, 200));
+    frame = Grab(window);
+    QCOMPARE(frame.pixelColor(30, row(20)), QColor(0, 0, 200));
 }
 
 void tst_MeterClipItem::levelFollowsWidget()
