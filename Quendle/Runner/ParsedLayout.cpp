@@ -79,6 +79,8 @@ bool cParsedLayout::readNextStartElement()
         return false;
     const sElement& at = mElements[std::size_t(mAt)];
     if (!mAtEnd) {
+        if (mHeaderOnly && mAt == 0)
+            return false;
         // Its first child, or its own end.
         if (mAt + 1 < at.mEnd) {
             ++mAt;

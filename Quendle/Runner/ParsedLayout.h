@@ -24,6 +24,9 @@ public:
     void Rewind();
     /// Forgets all it holds.
     void Clear();
+    /// While set, the layout shows no child: its own attributes are read alone, and its widgets
+    /// then one by one from where it stands.
+    void SetHeaderOnly(bool headerOnly) { mHeaderOnly = headerOnly; }
 
     QXmlStreamAttributes attributes() const override;
     QStringRef name() const override;
@@ -51,4 +54,5 @@ private:
     /// On the end tag of `mAt`, not on its start.
     bool mAtEnd = false;
     bool mError = false;
+    bool mHeaderOnly = false;
 };

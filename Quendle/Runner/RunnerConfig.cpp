@@ -6,6 +6,8 @@
 #include "Quendle/Runner/AttributeBoundDevice.h"
 #include "Quendle/Runner/PanelLEDControlHelper.h"
 #include "Quendle/Runner/ParsedLayout.h"
+#include "Quendle/Runner/WidgetFactory.h"
+#include "Quendle/Widgets/Base/WidgetBatch.h"
 #include "ZUNet/Core/Trace.h"
 
 #include <QElapsedTimer>
@@ -128,6 +130,10 @@ struct cRunnerConfig::sRead {
     /// Made so far, shown when the read succeeds.
     QList<cRunnerLayout*> mLayouts;
     bool mRootApplied = false;
+    /// The layout whose widgets are being made, already among `mLayouts`; null between layouts.
+    cRunnerLayout* mLayoutAt = nullptr;
+    /// Its widgets' ids: unique within one layout only.
+    QSet<int> mIds;
     std::size_t mNextPart = 0;
     std::size_t mNextImage = 0;
     int mWidgetsLeft = kMaxWidgets;
@@ -408,16 +414,43 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
             if (reader.hasError() && !read.mCancelled)
                 return finish(bodyError());
         } else {
-            // Widget ids are unique within one layout only.
-            QSet<int> ids;
-            part.mLayout.Rewind();
-            cRunnerLayout* layout = cRunnerLayout::CreateFromXml(part.mLayout, ids, this, &read.mWidgetsLeft);
-            if (read.mCancelled)
-                delete layout;
-            else
+            cParsedLayout& parsed = part.mLayout;
+            if (!read.mLayoutAt) {
+                // The page itself first, then its widgets in turns: a large layout takes many frames.
+                parsed.Rewind();
+                read.mIds.clear();
+                parsed.SetHeaderOnly(true);
+                cRunnerLayout* layout = cRunnerLayout::CreateFromXml(parsed, read.mIds, this, &read.mWidgetsLeft);
+                parsed.SetHeaderOnly(false);
+                if (read.mCancelled) {
+                    delete layout;
+                    return true;
+                }
                 read.mLayouts.append(layout);
-            const bool broken = part.mLayout.hasError();
-            part.mLayout.Clear();
+                read.mLayoutAt = layout;
+            }
+            {
+                // As the layout reads its widgets, a few at a time.
+                const cRunnerWidgetFactory factory(&read.mWidgetsLeft);
+                const cWidgetBatch batch;
+                for (;;) {
+                    if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
+                        return false;
+                    if (!parsed.readNextStartElement())
+                        break;
+                    if (parsed.name() != QLatin1String("Widget")) {
+                        parsed.skipCurrentElement();
+                        continue;
+                    }
+                    if (cWidget* widget = factory.CreateFromXml(parsed, read.mIds, *this, read.mLayoutAt))
+                        read.mLayoutAt->AddWidget(widget);
+                    if (read.mCancelled)
+                        return true;
+                }
+            }
+            read.mLayoutAt = nullptr;
+            const bool broken = parsed.hasError();
+            parsed.Clear();
             if (broken && !read.mCancelled)
                 return finish(bodyError());
         }
