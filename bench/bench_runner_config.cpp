@@ -2,8 +2,11 @@
 // with two tab containers of four tabs), building every C++ widget through the factory, beside a
 // bare QXmlStreamReader pass over the same bytes that reads every token, attribute and text, in the
 // same run. Six of the ten types are mixer-bound (buttons, faders, meters, rotaries, LEDs, texts),
-// each read by its real class with its drivers. Goal: at most 3x the bare pass. The heap held per
-// widget once read is reported as a counter.
+// each read by its real class with its drivers. Goal: at most 2x the bare pass. The heap held per
+// widget once read is reported as a counter. The read parses each layout once, into the form the
+// widgets are then made from, as a download is read; beside it the download's own way, from a file
+// parsed on the configuration's reading thread while the widgets are made here in turns between
+// events.
 // Beside it, a leaf of the control base with 21 properties (its 15, the Unit and 5 of the leaf)
 // read from 10,000 elements as the factory reads them, and the reading of every widget's base
 // values: what the widget base's way of keeping those values costs a real leaf.
@@ -16,11 +19,14 @@
 #include "tests/Quendle/Widgets/Control/MixerTestLeaves.h"
 
 #include <QBuffer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -146,6 +152,37 @@ void BM_ReadRunnerConfig(benchmark::State& state)
     state.SetBytesProcessed(long(state.iterations()) * document.size());
 }
 BENCHMARK(BM_ReadRunnerConfig)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRunnerConfigInTurns(benchmark::State& state)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(Document()) != Document().size() || !file.flush()) {
+        state.SkipWithError("no file");
+        return;
+    }
+    cRunnerConfig& config = Config();
+    for (auto _ : state) {
+        std::optional<bool> read;
+        QEventLoop loop;
+        config.StartReadXml(file.fileName(), [&read, &loop](bool ok) {
+            read = ok;
+            loop.quit();
+        });
+        loop.exec();
+        state.PauseTiming();
+        const int widgets = CountWidgets(config);
+        config.Reset(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+        if (!*read || widgets != kLayouts * kWidgetsPerLayout) {
+            state.SkipWithError(*read ? "widgets missing" : "document refused");
+            break;
+        }
+    }
+    state.counters["widgets"] = kLayouts * kWidgetsPerLayout;
+    state.SetBytesProcessed(long(state.iterations()) * Document().size());
+}
+BENCHMARK(BM_ReadRunnerConfigInTurns)->Unit(benchmark::kMillisecond);
 
 // Baseline: every token of the same bytes, with each attribute's name and value and each text read.
 void BM_BareXmlPass(benchmark::State& state)

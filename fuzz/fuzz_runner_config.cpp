@@ -1,8 +1,9 @@
 // The runner's whole configuration reader over any document: root and version, units, resources,
 // layouts and every widget class the factory builds, containers and tabs nested in any way. Whatever
-// the text: a refused document leaves no layout, unit or version behind and says why; an accepted
-// one holds only widgets with a finite, non-negative size that reach into their page (panel LEDs
-// excepted), ids that are unique within each layout, and no more widgets than a configuration may.
+// the text: a refused document leaves no layout, unit or version behind and says why (an element of
+// too many attributes among the reasons); an accepted one holds only widgets with a finite,
+// non-negative size that reach into their page (panel LEDs excepted), ids that are unique within
+// each layout, and no more widgets than a configuration may.
 //
 // Input: byte 0 bit 0 switches demo mode on; the rest is the document.
 #include "Quendle/AppCommon/ConfigUnit.h"
@@ -108,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(config.ErrorText() == QLatin1String("Config data is invalid")
             || config.ErrorText() == QLatin1String("Failed to read version")
             || config.ErrorText() == QLatin1String("Config data file contains an invalid version")
-            || config.ErrorText().startsWith(QLatin1String("Config data has more than")));
+            || config.ErrorText().startsWith(QLatin1String("Config data has more than"))
+            || config.ErrorText().startsWith(QLatin1String("Config data has an element with more than")));
         Check(config.layouts()->count() == 0 && config.units()->count() == 0);
         Check(config.version().isEmpty());
         Check(config.findChildren<cRunnerLayout*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());

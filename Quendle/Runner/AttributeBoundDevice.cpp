@@ -47,12 +47,18 @@ qint64 cAttributeBoundDevice::Scan(const char* data, qint64 size)
     if (mUnitBytes == 1) {
         while (at < size) {
             // Most of a document is attribute values and text: jump to their ends.
-            if (mState == eState::Value || mState == eState::Text) {
-                const char wanted = mState == eState::Value ? char(mQuote) : '<';
+            if (mState == eState::Value || mState == eState::Text || mState == eState::EndTag) {
+                const char wanted = mState == eState::Value ? char(mQuote) : mState == eState::Text ? '<' : '>';
                 const void* found = std::memchr(data + at, wanted, std::size_t(size - at));
                 if (!found)
                     return size;
                 at = static_cast<const char*>(found) - data;
+            } else if (mState == eState::StartTag) {
+                // Names and the spaces between them: only a quote or the tag's end matter.
+                while (at < size && data[at] != '"' && data[at] != '\'' && data[at] != '>')
+                    ++at;
+                if (at == size)
+                    return size;
             }
             if (!Step(char16_t(static_cast<unsigned char>(data[at]))))
                 return at;

@@ -1,29 +1,9 @@
 #include "Quendle/Runner/ParsedLayout.h"
 
-namespace
-{
-/// The names a layout is made of share one text each instead of one per element.
-QString NameOf(const QStringRef& name)
-{
-    static const QString kWidget = QStringLiteral("Widget");
-    static const QString kTab = QStringLiteral("Tab");
-    static const QString kLayout = QStringLiteral("Layout");
-    if (name == kWidget)
-        return kWidget;
-    if (name == kTab)
-        return kTab;
-    if (name == kLayout)
-        return kLayout;
-    return name.toString();
-}
-} // namespace
-
 void cParsedLayout::Parse(QXmlStreamReader& reader, const std::atomic<bool>& cancelled)
 {
     Clear();
-    // The attributes are kept as the reader hands them over: they share its text, which the reader
-    // leaves to them as it goes on.
-    mElements.push_back({ NameOf(reader.name()), reader.attributes(), 0, -1, false });
+    Add(reader, -1);
     std::vector<int> open { 0 };
     while (!open.empty() && !cancelled.load(std::memory_order_relaxed)) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -31,7 +11,7 @@ void cParsedLayout::Parse(QXmlStreamReader& reader, const std::atomic<bool>& can
             break;
         if (token == QXmlStreamReader::StartElement) {
             const int index = int(mElements.size());
-            mElements.push_back({ NameOf(reader.name()), reader.attributes(), 0, open.back(), false });
+            Add(reader, open.back());
             open.push_back(index);
         } else if (token == QXmlStreamReader::EndElement) {
             sElement& element = mElements[std::size_t(open.back())];
@@ -45,17 +25,49 @@ void cParsedLayout::Parse(QXmlStreamReader& reader, const std::atomic<bool>& can
     Rewind();
 }
 
+void cParsedLayout::Add(QXmlStreamReader& reader, int parent)
+{
+    const QXmlStreamAttributes& attributes = reader.attributes();
+    mElements.push_back({ NameIndex(reader.name()), int(mAttributeList.size()), attributes.size(), 0, parent, false });
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const QStringRef value = attribute.value();
+        mAttributeList.push_back({ NameIndex(attribute.qualifiedName()), mValues.size(), value.size() });
+        mValues.append(value);
+    }
+}
+
+int cParsedLayout::NameIndex(const QStringRef& name)
+{
+    // Few names, mostly met in the same order again: looked for from the one after the last found.
+    const std::size_t count = mNames.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = (mLastName + i) % count;
+        if (mNames[at] == name) {
+            mLastName = at + 1;
+            return int(at);
+        }
+    }
+    mNames.push_back(name.toString());
+    mLastName = 0;
+    return int(count);
+}
+
 void cParsedLayout::Rewind()
 {
     mAt = 0;
     mAtEnd = false;
     mError = mElements.empty();
+    mAttributesMadeFor = -1;
+    mAttributesAt.clear();
 }
 
 void cParsedLayout::Clear()
 {
-    mElements.clear();
-    mElements.shrink_to_fit();
+    mNames = {};
+    mValues = QString();
+    mAttributeList = {};
+    mElements = {};
+    mLastName = 0;
     Rewind();
 }
 
@@ -63,14 +75,25 @@ QXmlStreamAttributes cParsedLayout::attributes() const
 {
     if (mAtEnd || mError)
         return QXmlStreamAttributes();
-    return mElements[std::size_t(mAt)].mAttributes;
+    if (mAttributesMadeFor != mAt) {
+        const sElement& element = mElements[std::size_t(mAt)];
+        mAttributesAt.clear();
+        mAttributesAt.reserve(element.mAttributes);
+        for (int i = element.mFirstAttribute; i < element.mFirstAttribute + element.mAttributes; ++i) {
+            const sAttribute& attribute = mAttributeList[std::size_t(i)];
+            mAttributesAt.append(QXmlStreamAttribute(
+                mNames[std::size_t(attribute.mName)], mValues.mid(attribute.mValue, attribute.mValueSize)));
+        }
+        mAttributesMadeFor = mAt;
+    }
+    return mAttributesAt;
 }
 
 QStringRef cParsedLayout::name() const
 {
     if (mError)
         return QStringRef();
-    return QStringRef(&mElements[std::size_t(mAt)].mName);
+    return QStringRef(&mNames[std::size_t(mElements[std::size_t(mAt)].mName)]);
 }
 
 bool cParsedLayout::readNextStartElement()
@@ -79,6 +102,8 @@ bool cParsedLayout::readNextStartElement()
         return false;
     const sElement& at = mElements[std::size_t(mAt)];
     if (!mAtEnd) {
+        if (mHeaderOnly && mAt == 0)
+            return false;
         // Its first child, or its own end.
         if (mAt + 1 < at.mEnd) {
             ++mAt;

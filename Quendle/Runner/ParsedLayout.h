@@ -9,11 +9,11 @@
 #include <vector>
 
 /// One `Layout` element of a configuration, parsed once on the reading thread: each element it
-/// holds with its name and attributes (shared with the text the stream reader parsed, not copied
-/// again), in document order. The GUI thread then reads it through `cLayoutReader` as it would
-/// read the element from a stream reader, without parsing anything a second time. A layout cut
-/// where the document goes bad reads up to there and then reports an error, as a stream reader
-/// that meets the end of its data does.
+/// holds with its name and attributes, in document order, their texts in one buffer (a reading
+/// thread's many small allocations, freed on another thread, cost far more than the parse). The GUI thread then reads
+/// it through `cLayoutReader` as it would read the element from a stream reader, without parsing anything a second
+/// time. A layout cut where the document goes bad reads up to there and then reports an error, as a stream reader that
+/// meets the end of its data does.
 class cParsedLayout : public cParsedElements
 {
 public:
@@ -24,6 +24,9 @@ public:
     void Rewind();
     /// Forgets all it holds.
     void Clear();
+    /// While set, the layout shows no child: its own attributes are read alone, and its widgets
+    /// then one by one from where it stands.
+    void SetHeaderOnly(bool headerOnly) { mHeaderOnly = headerOnly; }
 
     QXmlStreamAttributes attributes() const override;
     QStringRef name() const override;
@@ -34,8 +37,9 @@ public:
 
 private:
     struct sElement {
-        QString mName;
-        QXmlStreamAttributes mAttributes;
+        int mName;
+        int mFirstAttribute;
+        int mAttributes;
         /// The index past its last descendant.
         int mEnd;
         /// -1 for the layout itself.
@@ -43,12 +47,32 @@ private:
         /// Its end tag was read: the document did not go bad inside it.
         bool mClosed;
     };
+    struct sAttribute {
+        int mName;
+        int mValue;
+        int mValueSize;
+    };
     /// Steps onto the end of element `index`; an element whose end never came is an error.
     bool ToEnd(int index);
+    /// The element the reader stands on, added.
+    void Add(QXmlStreamReader& reader, int parent);
+    /// The index of `name` among the names, added when new.
+    int NameIndex(const QStringRef& name);
 
+    /// Element and attribute names, each once: a layout repeats a few dozen.
+    std::vector<QString> mNames;
+    /// Every attribute value, one after the other.
+    QString mValues;
+    std::vector<sAttribute> mAttributeList;
     std::vector<sElement> mElements;
     int mAt = 0;
     /// On the end tag of `mAt`, not on its start.
     bool mAtEnd = false;
     bool mError = false;
+    /// The attributes of `mAt` as a stream reader hands them over, made on the GUI thread when
+    /// first asked for.
+    mutable QXmlStreamAttributes mAttributesAt;
+    mutable int mAttributesMadeFor = -1;
+    std::size_t mLastName = 0;
+    bool mHeaderOnly = false;
 };

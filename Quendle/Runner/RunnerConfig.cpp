@@ -6,6 +6,8 @@
 #include "Quendle/Runner/AttributeBoundDevice.h"
 #include "Quendle/Runner/PanelLEDControlHelper.h"
 #include "Quendle/Runner/ParsedLayout.h"
+#include "Quendle/Runner/WidgetFactory.h"
+#include "Quendle/Widgets/Base/WidgetBatch.h"
 #include "ZUNet/Core/Trace.h"
 
 #include <QElapsedTimer>
@@ -18,7 +20,8 @@
 #include <QXmlStreamWriter>
 
 #include <atomic>
-#include <vector>
+#include <deque>
+#include <memory>
 
 namespace
 {
@@ -60,7 +63,7 @@ QByteArray CopyElement(QXmlStreamReader& reader, const std::atomic<bool>& cancel
 }
 } // namespace
 
-/// One read: what the reading thread prepared from the document, then how far the GUI thread has
+/// One read: what was prepared from the document, part by part, then how far the GUI thread has
 /// made it.
 struct cRunnerConfig::sRead {
     enum class eRoot { Fine, NotAConfiguration, NoVersion, TooManyAttributes };
@@ -70,22 +73,54 @@ struct cRunnerConfig::sRead {
         /// The units element itself, read again on the GUI thread.
         QByteArray mXml;
         sResourceList mResources;
-        /// A layout as parsed here; the GUI thread makes its widgets from it.
+        /// A layout as parsed; the GUI thread makes its widgets from it.
         cParsedLayout mLayout;
     };
+    /// Where the parsing stands between two parts.
+    struct sParser {
+        sParser(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget, const std::atomic<bool>& cancelled)
+            : mBounded(file, kMaxAttributes)
+            , mReader(&mBounded)
+            , mBytesLeft(decodeBudget)
+            , mHow { &decodePool, &mBytesLeft, &cancelled, nullptr, true }
+        {
+        }
+        cAttributeBoundDevice mBounded;
+        QXmlStreamReader mReader;
+        /// The decoding counts its bytes here until every bitmap is in.
+        std::atomic<qint64> mBytesLeft;
+        const sResourceReading mHow;
+        bool mInLayouts = false;
+    };
 
-    /// Reads the whole document without touching the configuration: the root, a copy of each
-    /// `Units` element, each `Layout` element parsed and the resources, whose bitmaps it waits for.
+    /// Reads the root; what the rest holds is read by `ReadPart`. The configuration is not touched.
+    void Begin(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget);
+    /// Reads the next part: a copy of a `Units` element, a `Layout` element parsed, or the
+    /// resources, whose bitmaps it starts decoding. False once the document has ended (or was
+    /// found bad, or the read cancelled); every bitmap is in by then and the file no longer read.
+    bool ReadPart();
+    /// The whole document, on the reading thread: the GUI thread then never waits for a bitmap.
     void Prepare(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget);
+    /// The part at `index`, read first when the parts are read as they are made (`mInTurns`);
+    /// null when the document ended before it. Resources wait for the document's end, whose
+    /// bitmaps are then in.
+    sPart* PartAt(std::size_t index);
 
     std::atomic<bool> mCancelled { false };
     std::function<void(bool)> mDone;
+    /// Read part by part as the widgets are made, on one thread, each layout's elements made and
+    /// read while they are still in the processor's cache: `ReadXml`.
+    bool mInTurns = false;
 
     eRoot mRoot = eRoot::Fine;
     QString mRootName;
     bool mValidated = false;
     QString mVersion;
-    std::vector<sPart> mParts;
+    /// A deque: a part stays where it is while more are added.
+    std::deque<sPart> mParts;
+    std::unique_ptr<sParser> mParser;
+    /// The document has been read to its end, or as far as it goes.
+    bool mPrepared = false;
     /// The document goes bad somewhere.
     bool mBroken = false;
     /// Where it goes bad, an element has more attributes than allowed.
@@ -95,18 +130,27 @@ struct cRunnerConfig::sRead {
     /// Made so far, shown when the read succeeds.
     QList<cRunnerLayout*> mLayouts;
     bool mRootApplied = false;
+    /// The layout whose widgets are being made, already among `mLayouts`; null between layouts.
+    cRunnerLayout* mLayoutAt = nullptr;
+    /// Its widgets' ids: unique within one layout only.
+    QSet<int> mIds;
     std::size_t mNextPart = 0;
     std::size_t mNextImage = 0;
     int mWidgetsLeft = kMaxWidgets;
 };
 
-void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget)
+void cRunnerConfig::sRead::Begin(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget)
 {
-    cAttributeBoundDevice bounded(file, kMaxAttributes);
-    QXmlStreamReader reader(&bounded);
+    mParser = std::make_unique<sParser>(file, decodePool, decodeBudget, mCancelled);
+    QXmlStreamReader& reader = mParser->mReader;
+    const auto refuse = [this](eRoot root) {
+        mRoot = root;
+        mParser.reset();
+        mPrepared = true;
+    };
     if (!reader.readNextStartElement()
         || (reader.name() != QLatin1String("QuendleConfig") && reader.name() != QLatin1String("TembrelConfig"))) {
-        mRoot = bounded.Exceeded() ? eRoot::TooManyAttributes : eRoot::NotAConfiguration;
+        refuse(mParser->mBounded.Exceeded() ? eRoot::TooManyAttributes : eRoot::NotAConfiguration);
         return;
     }
     mRootName = reader.name().toString();
@@ -126,29 +170,44 @@ void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qin
         }
     }
     if (!versionSeen) {
-        mRoot = eRoot::NoVersion;
+        refuse(eRoot::NoVersion);
         return;
     }
     mVersion = appVersionSeen ? appVersion : version;
+}
 
-    std::atomic<qint64> bytesLeft(decodeBudget);
-    const sResourceReading how { &decodePool, &bytesLeft, &mCancelled, nullptr, true };
-    while (!mCancelled.load(std::memory_order_relaxed) && reader.readNextStartElement()) {
+bool cRunnerConfig::sRead::ReadPart()
+{
+    if (mPrepared)
+        return false;
+    QXmlStreamReader& reader = mParser->mReader;
+    while (!mCancelled.load(std::memory_order_relaxed)) {
+        if (mParser->mInLayouts) {
+            if (!reader.readNextStartElement()) {
+                mParser->mInLayouts = false;
+                continue;
+            }
+            if (reader.name() != QLatin1String("Layout")) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            mParts.push_back({ sPart::eKind::Layout, QByteArray(), {}, {} });
+            mParts.back().mLayout.Parse(reader, mCancelled);
+            return true;
+        }
+        if (!reader.readNextStartElement())
+            break;
         const QStringRef name = reader.name();
         if (name == QLatin1String("Units")) {
             mParts.push_back({ sPart::eKind::Units, CopyElement(reader, mCancelled), {}, {} });
-        } else if (name == QLatin1String("Layouts")) {
-            while (reader.readNextStartElement()) {
-                if (reader.name() == QLatin1String("Layout")) {
-                    mParts.push_back({ sPart::eKind::Layout, QByteArray(), {}, {} });
-                    mParts.back().mLayout.Parse(reader, mCancelled);
-                } else {
-                    reader.skipCurrentElement();
-                }
-            }
+            return true;
+        }
+        if (name == QLatin1String("Layouts")) {
+            mParser->mInLayouts = true;
         } else if (name == QLatin1String("Resources")) {
             mParts.push_back({ sPart::eKind::Resources, QByteArray(), {}, {} });
-            ReadResourceList(reader, how, mParts.back().mResources);
+            ReadResourceList(reader, mParser->mHow, mParts.back().mResources);
+            return true;
         } else {
             reader.skipCurrentElement(); // UIOptions and anything unknown
         }
@@ -158,12 +217,27 @@ void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qin
     while (!reader.atEnd() && !reader.hasError() && !mCancelled.load(std::memory_order_relaxed))
         reader.readNext();
     mBroken = reader.hasError();
-    mTooManyAttributes = bounded.Exceeded();
-    // The GUI thread never waits for a bitmap.
+    mTooManyAttributes = mParser->mBounded.Exceeded();
     for (sPart& part : mParts) {
         for (sPendingImage& image : part.mResources.mImages)
             WaitForPool(image.mDecoded);
     }
+    mParser.reset();
+    mPrepared = true;
+    return false;
+}
+
+void cRunnerConfig::sRead::Prepare(QIODevice& file, QThreadPool& decodePool, qint64 decodeBudget)
+{
+    Begin(file, decodePool, decodeBudget);
+    while (ReadPart()) { }
+}
+
+cRunnerConfig::sRead::sPart* cRunnerConfig::sRead::PartAt(std::size_t index)
+{
+    while (mInTurns && !mPrepared && (index >= mParts.size() || mParts[index].mKind == sPart::eKind::Resources))
+        ReadPart();
+    return index < mParts.size() ? &mParts[index] : nullptr;
 }
 
 cRunnerConfig::cRunnerConfig(
@@ -228,8 +302,13 @@ bool cRunnerConfig::ReadXml(QIODevice& file)
 {
     bool read = false;
     const std::shared_ptr<sRead> reading = BeginRead([&read](bool ok) { read = ok; });
-    reading->Prepare(file, DecodePool(), kMaxDecodedImageBytes - DecodedImageBytes());
+    reading->mInTurns = true;
+    reading->Begin(file, DecodePool(), kMaxDecodedImageBytes - DecodedImageBytes());
     Apply(*reading, -1);
+    // A refusal, or a reset by whoever was told, ends the read before the document does: the
+    // decoding still under way ends, and the caller's file is no longer read.
+    reading->mCancelled = true;
+    while (reading->ReadPart()) { }
     return read;
 }
 
@@ -289,7 +368,9 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
     const auto bodyError = [&read] {
         if (read.mWidgetsLeft < 0)
             return kTooManyWidgets;
-        return read.mTooManyAttributes ? kTooManyAttributes : kInvalidData;
+        // Read in turns, the part that went bad may be made before the document's end is reached.
+        const bool tooManyAttributes = read.mTooManyAttributes || (read.mParser && read.mParser->mBounded.Exceeded());
+        return tooManyAttributes ? kTooManyAttributes : kInvalidData;
     };
 
     if (!read.mRootApplied) {
@@ -315,10 +396,10 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
     clock.start();
     // Widgets are counted as they are made: every widget is built at once, and past the bound the
     // memory and the time to show them grow beyond what a person waits for.
-    while (read.mNextPart < read.mParts.size()) {
+    while (sRead::sPart* next = read.PartAt(read.mNextPart)) {
         if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
             return false;
-        sRead::sPart& part = read.mParts[read.mNextPart];
+        sRead::sPart& part = *next;
         if (part.mKind == sRead::sPart::eKind::Resources) {
             constexpr std::size_t kImagesAtOnce = 64;
             AddResources(part.mResources, true, read.mNextImage, kImagesAtOnce);
@@ -333,16 +414,43 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
             if (reader.hasError() && !read.mCancelled)
                 return finish(bodyError());
         } else {
-            // Widget ids are unique within one layout only.
-            QSet<int> ids;
-            part.mLayout.Rewind();
-            cRunnerLayout* layout = cRunnerLayout::CreateFromXml(part.mLayout, ids, this, &read.mWidgetsLeft);
-            if (read.mCancelled)
-                delete layout;
-            else
+            cParsedLayout& parsed = part.mLayout;
+            if (!read.mLayoutAt) {
+                // The page itself first, then its widgets in turns: a large layout takes many frames.
+                parsed.Rewind();
+                read.mIds.clear();
+                parsed.SetHeaderOnly(true);
+                cRunnerLayout* layout = cRunnerLayout::CreateFromXml(parsed, read.mIds, this, &read.mWidgetsLeft);
+                parsed.SetHeaderOnly(false);
+                if (read.mCancelled) {
+                    delete layout;
+                    return true;
+                }
                 read.mLayouts.append(layout);
-            const bool broken = part.mLayout.hasError();
-            part.mLayout.Clear();
+                read.mLayoutAt = layout;
+            }
+            {
+                // As the layout reads its widgets, a few at a time.
+                const cRunnerWidgetFactory factory(&read.mWidgetsLeft);
+                const cWidgetBatch batch;
+                for (;;) {
+                    if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
+                        return false;
+                    if (!parsed.readNextStartElement())
+                        break;
+                    if (parsed.name() != QLatin1String("Widget")) {
+                        parsed.skipCurrentElement();
+                        continue;
+                    }
+                    if (cWidget* widget = factory.CreateFromXml(parsed, read.mIds, *this, read.mLayoutAt))
+                        read.mLayoutAt->AddWidget(widget);
+                    if (read.mCancelled)
+                        return true;
+                }
+            }
+            read.mLayoutAt = nullptr;
+            const bool broken = parsed.hasError();
+            parsed.Clear();
             if (broken && !read.mCancelled)
                 return finish(bodyError());
         }

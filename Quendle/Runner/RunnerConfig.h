@@ -44,14 +44,15 @@ public:
     cRunnerConfig(QObject* parent, cApplicationInterface* application, cConnectionInterfaceApplication* connections);
     ~cRunnerConfig() override;
 
-    /// Reads the configuration from an open device (a downloaded file, a resource file). On failure
-    /// `ErrorText` says why, and no layouts, units or version of the document are kept.
+    /// Reads the configuration from an open device (a downloaded file, a resource file), on this
+    /// thread: each layout parsed once and its widgets made from that. On failure `ErrorText` says
+    /// why, and no layouts, units or version of the document are kept.
     bool ReadXml(QIODevice& file);
     /// Reads the configuration file `fileName` as `ReadXml` does without holding the GUI thread: the
-    /// document is checked, copied and its bitmaps decoded on a thread of the configuration's own,
-    /// then the units, layouts and resources are made on the GUI thread a few milliseconds at a
-    /// time between events; `done` gets what `ReadXml` would return. A reset or a later read ends
-    /// it and `done` is never called.
+    /// document is checked, each layout parsed once and its bitmaps decoded on a thread of the
+    /// configuration's own, then the units, layouts and resources are made on the GUI thread from
+    /// what was parsed, a few milliseconds at a time between events; `done` gets what `ReadXml`
+    /// would return. A reset or a later read ends it and `done` is never called.
     void StartReadXml(const QString& fileName, std::function<void(bool)> done);
     /// A read started with `StartReadXml` has not ended yet.
     bool Reading() const { return mRead != nullptr; }

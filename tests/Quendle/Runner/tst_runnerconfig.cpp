@@ -261,6 +261,7 @@ private Q_SLOTS:
     void readInTurnsAsAtOnce_data();
     void readInTurnsAsAtOnce();
     void eventsServedWhileReading();
+    void largeLayoutMadeInTurns();
     void readEndedByReset_data();
     void readEndedByReset();
 
@@ -1169,6 +1170,42 @@ void tst_RunnerConfig::eventsServedWhileReading()
     QVERIFY2(longestGapMs < std::max<qint64>(150, atOnceMs / 4), qPrintable(QString::number(longestGapMs)));
     config.Reset(true);
     mApplication->mImages = mConfig.get();
+}
+
+void tst_RunnerConfig::largeLayoutMadeInTurns()
+{
+    // One page of as many widgets as a configuration may have, with no bitmap to wait for.
+    const QByteArray document
+        = Document("<Layouts><Layout>" + Rectangles(cRunnerConfig::kMaxWidgets) + "</Layout></Layouts>");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(Read(document));
+    const qint64 atOnceMs = clock.elapsed();
+    const QStringList expected = Snapshot(*mConfig);
+    mConfig->Reset(true);
+
+    int ticksWhileMaking = 0;
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    ticks.setInterval(2);
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        longestGapMs = std::max(longestGapMs, sinceTick.restart());
+        // Counted once the page is being made, not while the document is parsed off this thread.
+        if (mConfig->Reading() && mConfig->version() == QLatin1String("1.3.1"))
+            ++ticksWhileMaking;
+    });
+    connect(mConfig.get(), &cConfigBase::versionStringChanged, this, [&] { sinceTick.restart(); });
+    ticks.start();
+    sinceTick.start();
+    QCOMPARE(ReadInTurns(*mConfig, document), std::optional<bool>(true));
+    ticks.stop();
+    qInfo("made at once in %lld ms; in turns %d ticks while making, the longest gap %lld ms", atOnceMs,
+        ticksWhileMaking, longestGapMs);
+    QCOMPARE(Snapshot(*mConfig), expected);
+    // Made in one piece, the page would leave no tick between its first widget and its last.
+    QVERIFY2(ticksWhileMaking >= 2, qPrintable(QString::number(ticksWhileMaking)));
+    QVERIFY2(longestGapMs < std::max<qint64>(150, atOnceMs / 2), qPrintable(QString::number(longestGapMs)));
 }
 
 void tst_RunnerConfig::readEndedByReset_data()
