@@ -432,6 +432,10 @@ void FaderViews(benchmark::State& state, eLoad load)
     int step = 0;
     QStringList history;
     int unchanged = 0;
+    int crossed = 0;
+    // The gain the unit took in the step before: its passing on to the dragged fader can cross the
+    // drag on the wire and land in the driver just after the drag wrote its own.
+    UWORD unitsLast = 0;
     int overtaken = 0;
     for (auto _ : state) {
         // A drag step of 12 px up or down the track from the grip.
@@ -442,7 +446,9 @@ void FaderViews(benchmark::State& state, eLoad load)
         const UWORD lastAtDrag = probe.mLast;
         bool seen = true;
         // A gain the unit holds already is not passed on: such a step is counted apart.
-        if (code != before && code != lastAtDrag) {
+        if (code == unitsLast && code != before && code != lastAtDrag) {
+            ++crossed;
+        } else if (code != before && code != lastAtDrag) {
             // Only this code, arriving after the step, counts: the pulse passes on its own two.
             seen = Spin([&] { return probe.ArrivedAt(code) > start; });
             drags.push_back(MicrosecondsSince(start, probe.ArrivedAt(code)));
@@ -459,6 +465,7 @@ void FaderViews(benchmark::State& state, eLoad load)
                 && sLevelLaw::Of(*shown).PositionOf(unitCode) != shownView->property("value").toDouble())
                 break;
         }
+        unitsLast = unitCode;
         knob.Await(sLevelLaw::Of(*shown).PositionOf(unitCode));
         const std::int64_t sent = Now();
         probe.Send(unitCode);
@@ -520,6 +527,7 @@ void FaderViews(benchmark::State& state, eLoad load)
     state.counters["unit_to_knob_p50_over_round_trip_us"] = knobMedian - Percentile(tripsCopy, 50);
     state.counters["unit_to_knob_p99_over_round_trip_us"] = knobP99 - Percentile(tripsCopy, 99);
     state.counters["drag_steps_without_new_gain"] = unchanged;
+    state.counters["drag_steps_crossed_by_the_units_gain"] = crossed;
     state.counters["unit_gains_overtaken_before_shown"] = overtaken;
     {
         const auto& gain = shown->NamesAndParameters().front();

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -196,10 +197,11 @@ void BM_GoOnline(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* benchmark)
 {
+    const std::vector<int> counts = FullOrShort<std::vector<int>>({ 1000, 5000, 10000, 20000 }, { 1000 });
     for (int kind = 0; kind <= kMix; ++kind)
-        for (int widgets : { 1000, 5000, 10000, 20000 })
+        for (int widgets : counts)
             benchmark->Args({ widgets, kind });
-    benchmark->ArgNames({ "widgets", "kind" })->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark->ArgNames({ "widgets", "kind" })->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 }
 
 BENCHMARK(BM_ReadLayout)->Apply(Sizes);
