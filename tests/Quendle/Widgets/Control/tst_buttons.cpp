@@ -122,6 +122,8 @@ private Q_SLOTS:
     void latchingAndPulse();
     void customMidi();
     void customMidiWithoutMessage();
+    void sceneRecallSendsTheNumberLessOne_data();
+    void sceneRecallSendsTheNumberLessOne();
     void writtenBack_data();
     void writtenBack();
     void linkThatCannotBeMadeDisables_data();
@@ -403,6 +405,40 @@ void tst_Buttons::customMidiWithoutMessage()
     QTRY_COMPARE(midi.Received(), (QStringList { "0:", "0:" }));
     QTest::qWait(50);
     QCOMPARE(midi.Messages().size(), 2);
+}
+
+void tst_Buttons::sceneRecallSendsTheNumberLessOne_data()
+{
+    QTest::addColumn<bool>("vespril");
+    QTest::addColumn<int>("number");
+    QTest::newRow("scene 12") << false << 12;
+    QTest::newRow("scene 1") << false << 1;
+    QTest::newRow("second family, preset 7") << true << 7;
+}
+
+// A click recalls the scene (or preset) the unit counts from 0, sent even when it is the one shown.
+void tst_Buttons::sceneRecallSendsTheNumberLessOne()
+{
+    QFETCH(bool, vespril);
+    QFETCH(int, number);
+    cRecordingObject scene("unit scene");
+    const QString attributes = QStringLiteral("function=\"scenerecall\" sceneNumber=\"%1\"").arg(number);
+    std::unique_ptr<cZUNetButtonWidget> widget;
+    if (vespril)
+        widget = Vespril(attributes);
+    else
+        widget = Tarvo(attributes);
+    widget->SetOnline();
+    widget->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { "unit scene", PARAMETER_BASE } });
+    WaitForBuilder();
+    scene.Clear();
+    widget->clicked();
+    widget->clicked();
+    QTRY_COMPARE(scene.Messages().size(), 2);
+    QCOMPARE(scene.Messages(), (QList<QByteArray> { Word(number - 1), Word(number - 1) }));
+    QTRY_VERIFY(widget->value());
+    widget->SetOffline();
+    WaitForBuilder();
 }
 
 void tst_Buttons::writtenBack_data()
