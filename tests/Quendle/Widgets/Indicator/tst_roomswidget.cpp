@@ -113,6 +113,7 @@ private Q_SLOTS:
     void labelTexts();
     void cellGeometry();
     void offlineUnbinds();
+    void destructionUnbinds();
     void attributes_data();
     void attributes();
     void reactionsConnectedOnce();
@@ -568,6 +569,31 @@ void tst_RoomsWidget::offlineUnbinds()
     QCOMPARE(int(InformCount(unit, 0)), 0);
     QCOMPARE(int(InformCount(divider)), 0);
     QCOMPARE(widget->Tiles()->count(), 256);
+}
+
+// Deleted while on line and bound: every link of the plan and of its dividers is undone, and the
+// unit's later changes reach nothing.
+void tst_RoomsWidget::destructionUnbinds()
+{
+    cBytesObject unit("unit rooms deleted", kRoomsParameters);
+    cBytesObject divider("unit divider deleted", 1);
+    auto widget = Bound(unit);
+    ShowRooms(unit, *widget, kHalves);
+    cRoomLink* link = widget->Dividers()->at(0);
+    link->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { divider.GetName(), PARAMETER_BASE } });
+    WaitForBuilder();
+    QCOMPARE(int(InformCount(divider)), 1);
+    QCOMPARE(int(InformCount(unit, 0)), 1);
+    widget.reset();
+    WaitForBuilder();
+    for (int parameter = 0; parameter < kRoomsParameters; ++parameter)
+        QCOMPARE(int(InformCount(unit, UWORD(parameter))), 0);
+    QCOMPARE(int(InformCount(divider)), 0);
+    SyscallMessagesPollLock();
+    unit.SetBytes(0, RoomVector(kHalves));
+    divider.SetBytes(0, QByteArray(1, '\1'));
+    SyscallMessagesPollUnLock();
+    QTest::qWait(100);
 }
 
 void tst_RoomsWidget::attributes_data()
