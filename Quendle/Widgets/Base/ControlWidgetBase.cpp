@@ -307,8 +307,7 @@ void cZUNetControlWidgetBase::CreateAssignments(bool bidirect)
     case sFunctionRow::PAFLClearLinks:
         if (bidirect)
             QueueLink(mSwitchDriver->GetName(), PARAMETER_BASE, first.first, first.second, false, false);
-        // The state link reports a failure only together with the press link.
-        QueueLink(last.first, last.second, mSwitchDriver->GetName(), PARAMETER_BASE, true, false, bidirect);
+        QueueLink(last.first, last.second, mSwitchDriver->GetName(), PARAMETER_BASE, true, false);
         break;
     case sFunctionRow::SceneLink:
         QueueLink(first.first, first.second, mUWORDDriver->GetName(), PARAMETER_BASE, true, true);

@@ -199,7 +199,7 @@ void cZUNetWidget::StopListening()
     mNamesClient = nullptr;
 }
 
-void cZUNetWidget::FailedToMakeLinkCallback(quint64 serial)
+void cZUNetWidget::FailedToMakeLinkCallback(quint64 serial, bool disables)
 {
     const std::lock_guard<std::mutex> locker(mCurrentZUNetWidgetsMutex());
     const auto found = mCurrentZUNetWidgets().find(serial);
@@ -209,14 +209,18 @@ void cZUNetWidget::FailedToMakeLinkCallback(quint64 serial)
     // the report never runs inside a caller that holds the lock, and a widget deleted meanwhile
     // gets nothing. A call posted to the widget needs no connection of every widget to itself.
     cZUNetWidget* widget = found->second;
+    if (!disables) {
+        ZU_ERR("Widget %d: failed to make one of its links", widget->widgetId());
+        return;
+    }
     Q_EMIT widget->FailedToMakeLinkSignal();
     QMetaObject::invokeMethod(widget, HandedOver([widget] { widget->FailedToMakeLink(); }), Qt::QueuedConnection);
 }
 
-std::function<void(sParameterLinkingCommand*)> cZUNetWidget::LinkFailureCallback() const
+std::function<void(sParameterLinkingCommand*)> cZUNetWidget::LinkFailureCallback(bool disables) const
 {
     const quint64 serial = mSerial;
-    return [serial](sParameterLinkingCommand*) { FailedToMakeLinkCallback(serial); };
+    return [serial, disables](sParameterLinkingCommand*) { FailedToMakeLinkCallback(serial, disables); };
 }
 
 void cZUNetWidget::FailedToMakeLink()
@@ -238,7 +242,7 @@ void cZUNetWidget::MultiUnitConfigChanged()
 }
 
 void cZUNetWidget::QueueLink(const std::string& source, UWORD sourceParameter, const std::string& destination,
-    UWORD destinationParameter, bool sync, bool bidirect, bool withCallback)
+    UWORD destinationParameter, bool sync, bool bidirect, bool withCallback, bool failureDisables)
 {
     sParameterLinkingCommand command = sParameterLinkingCommand::Make(
         source.c_str(), sourceParameter, destination.c_str(), destinationParameter, sync);
@@ -248,7 +252,7 @@ void cZUNetWidget::QueueLink(const std::string& source, UWORD sourceParameter, c
         return;
     }
     if (withCallback)
-        command.mCompletionCallback = LinkFailureCallback();
+        command.mCompletionCallback = LinkFailureCallback(failureDisables);
     const cWidgetBatch::cLock locker;
     if (!gSystemBuilder) {
         ZU_ERR("No system builder, link to \"%s\" not queued", destination.c_str());

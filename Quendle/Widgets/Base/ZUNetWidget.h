@@ -73,10 +73,11 @@ public:
     /// it still exists, emits `FailedToMakeLinkSignal`, traces "Failed to make link!" and shows
     /// disabled (queued to its thread).
     /// Keyed by serial, not address: a new widget at a dead one's address is not disabled.
-    static void FailedToMakeLinkCallback(quint64 serial);
+    /// Without `disables` the failure is only traced: the link was one part of many.
+    static void FailedToMakeLinkCallback(quint64 serial, bool disables = true);
     quint64 Serial() const { return mSerial; }
     /// A completion callback for this widget's link commands.
-    std::function<void(sParameterLinkingCommand*)> LinkFailureCallback() const;
+    std::function<void(sParameterLinkingCommand*)> LinkFailureCallback(bool disables = true) const;
 
     /// One link between the widget's objects and the unit's, as queued with the system builder.
     struct sLink {
@@ -104,9 +105,10 @@ private Q_SLOTS:
     void MultiUnitConfigChanged();
 
 protected:
-    /// Queues a link, with the failure callback unless told otherwise, and records it.
+    /// Queues a link, with the failure callback unless told otherwise, and records it. A failure
+    /// disables the widget unless `failureDisables` is clear (then it is only traced).
     void QueueLink(const std::string& source, UWORD sourceParameter, const std::string& destination,
-        UWORD destinationParameter, bool sync, bool bidirect, bool withCallback = true);
+        UWORD destinationParameter, bool sync, bool bidirect, bool withCallback = true, bool failureDisables = true);
     /// Queues the removal of every recorded link, without failure callbacks (undoing a link that
     /// is already gone must not disable the widget), and forgets them.
     void RemoveLinks();

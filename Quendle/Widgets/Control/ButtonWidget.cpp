@@ -55,6 +55,13 @@ qint64 SteadyMilliseconds()
     return clock.elapsed();
 }
 
+/// The message's bytes; none given is the empty message, which is still sent.
+const std::vector<UBYTE>& MessageBytes(const cLazyMessage& message)
+{
+    static const std::vector<UBYTE> none;
+    return message.Message() ? message.Message()->Message() : none;
+}
+
 } // namespace
 
 // ---- messages
@@ -246,8 +253,8 @@ void cZUNetButtonWidget::pressed()
             mUWORDDriver->SetValueAndSendNetworkMessage(UWORD(interval));
     } else if (function == QLatin1String("custmidi")) {
         Pulse();
-        if (mVectorDriver && mMidiPress.Message())
-            mVectorDriver->SetValueAndSendNetworkMessage(mMidiPress.Message()->Message());
+        if (mVectorDriver)
+            mVectorDriver->SetValueAndSendNetworkMessage(MessageBytes(mMidiPress));
     } else if (function == QLatin1String("custip")) {
         Pulse();
         ApplyCustomIPAction(mCustomIPPress);
@@ -270,8 +277,8 @@ void cZUNetButtonWidget::clicked()
         if (mUWORDDriver && mUWORDDriver->HasValue())
             mUWORDDriver->SetValue(IncrementDecrementGain(up));
     } else if (function == QLatin1String("custmidi")) {
-        if (mVectorDriver && mMidiRelease.Message())
-            mVectorDriver->SetValueAndSendNetworkMessage(mMidiRelease.Message()->Message());
+        if (mVectorDriver)
+            mVectorDriver->SetValueAndSendNetworkMessage(MessageBytes(mMidiRelease));
     } else if (function == QLatin1String("custip")) {
         ApplyCustomIPAction(mCustomIPRelease);
     }

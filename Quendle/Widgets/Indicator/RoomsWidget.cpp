@@ -8,6 +8,7 @@
 #include "Quendle/Drivers/ValueDrivers.h"
 #include "Quendle/Widgets/Base/WidgetBatch.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
+#include "ZUNet/Core/SystemBuilder.h"
 #include "ZUNet/Core/Trace.h"
 
 #include <QXmlStreamReader>
@@ -308,8 +309,8 @@ void cZUNetRoomsWidget::NetObjectNamesAndParametersReceived(
     // The links made for an earlier reply go with that reply's drivers; the dividers keep theirs.
     if (!mNetObjectNamesAndParameters.empty())
         CreateDriver();
-    // Without the room vector and the lowest rooms there is nothing to show: as good as a failure.
-    if (status != 0 || namesAndParameters.size() < 2) {
+    // A short reply links what it names; the drivers it leaves out stay unbound.
+    if (status != 0) {
         mNetObjectNamesAndParameters.clear();
         SetDisabled(true);
         return;
@@ -351,11 +352,17 @@ void cZUNetRoomsWidget::DriverChanged(cZUNetDriverBase& driver)
 
 void cZUNetRoomsWidget::LinkDivider(cRoomLink& link)
 {
+    // A divider that cannot be bound stays unbound on its own; the plan around it still works.
     cZUNetBooleanSwitchDriver* driver = link.Driver();
-    if (!driver || link.NamesAndParameters().empty() || !DriverRegistered(driver))
+    if (!driver || link.NamesAndParameters().empty() || driver->RegistrationFailed())
         return;
     const auto& first = link.NamesAndParameters().front();
-    QueueLink(first.first, first.second, driver->GetName(), PARAMETER_BASE, true, true);
+    if (!sParameterLinkingCommand::Make(first.first.c_str(), first.second, driver->GetName(), PARAMETER_BASE, true)
+             .PathsFit()) {
+        ZU_ERR("Widget %d: divider link path too long: \"%s\"", widgetId(), first.first.c_str());
+        return;
+    }
+    QueueLink(first.first, first.second, driver->GetName(), PARAMETER_BASE, true, true, true, false);
 }
 
 void cZUNetRoomsWidget::UnbindLinks()

@@ -121,6 +121,13 @@ private Q_SLOTS:
     void latchingAndPulse_data();
     void latchingAndPulse();
     void customMidi();
+    void customMidiWithoutMessage();
+    void sceneRecallSendsTheNumberLessOne_data();
+    void sceneRecallSendsTheNumberLessOne();
+    void writtenBack_data();
+    void writtenBack();
+    void linkThatCannotBeMadeDisables_data();
+    void linkThatCannotBeMadeDisables();
     void tapTempo();
     void repeatedAnswerMovesEveryLink_data();
     void repeatedAnswerMovesEveryLink();
@@ -381,6 +388,126 @@ void tst_Buttons::customMidi()
     QCOMPARE(midi.Messages()[1], QByteArray("\x90\x3C\x7F"));
     QCOMPARE(midi.Messages()[2], QByteArray("AB"));
     QTRY_VERIFY(!widget->value());
+}
+
+// A custom MIDI button given no message still sends one at the press and at the click: the empty one.
+void tst_Buttons::customMidiWithoutMessage()
+{
+    cRecordingObject midi("unit midi empty");
+    auto widget = Tarvo("function=\"custmidi\"");
+    widget->SetOnline();
+    widget->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { "unit midi empty", PARAMETER_BASE } });
+    WaitForBuilder();
+    QVERIFY(widget->VectorDriver());
+    widget->pressed();
+    widget->released();
+    widget->clicked();
+    QTRY_COMPARE(midi.Received(), (QStringList { "0:", "0:" }));
+    QTest::qWait(50);
+    QCOMPARE(midi.Messages().size(), 2);
+}
+
+void tst_Buttons::sceneRecallSendsTheNumberLessOne_data()
+{
+    QTest::addColumn<bool>("vespril");
+    QTest::addColumn<int>("number");
+    QTest::newRow("scene 12") << false << 12;
+    QTest::newRow("scene 1") << false << 1;
+    QTest::newRow("second family, preset 7") << true << 7;
+}
+
+// A click recalls the scene (or preset) the unit counts from 0, sent even when it is the one shown.
+void tst_Buttons::sceneRecallSendsTheNumberLessOne()
+{
+    QFETCH(bool, vespril);
+    QFETCH(int, number);
+    cRecordingObject scene("unit scene");
+    const QString attributes = QStringLiteral("function=\"scenerecall\" sceneNumber=\"%1\"").arg(number);
+    std::unique_ptr<cZUNetButtonWidget> widget;
+    if (vespril)
+        widget = Vespril(attributes);
+    else
+        widget = Tarvo(attributes);
+    widget->SetOnline();
+    widget->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { "unit scene", PARAMETER_BASE } });
+    WaitForBuilder();
+    scene.Clear();
+    widget->clicked();
+    widget->clicked();
+    QTRY_COMPARE(scene.Messages().size(), 2);
+    QCOMPARE(scene.Messages(), (QList<QByteArray> { Word(number - 1), Word(number - 1) }));
+    QTRY_VERIFY(widget->value());
+    widget->SetOffline();
+    WaitForBuilder();
+}
+
+void tst_Buttons::writtenBack_data()
+{
+    QTest::addColumn<bool>("vespril");
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("level window")
+        << false << "function=\"levelup\" minGain=\"-20\" maxGain=\"5\" minToMinusInf=\"off\" holdTime=\"700\""
+        << "minGain=\"-20\" maxGain=\"5\" minToMinusInf=\"off\"";
+    QTest::newRow("unknown min = -inf is On") << false << "function=\"levelup\" minToMinusInf=\"maybe\""
+                                              << "minToMinusInf=\"on\"";
+    QTest::newRow("second family, level window")
+        << true << "function=\"leveldown\" minGain=\"-60\" maxGain=\"0\" minToMinusInf=\"off\""
+        << "minGain=\"-60\" maxGain=\"0\" minToMinusInf=\"off\"";
+    QTest::newRow("playback") << true << "function=\"playback\" playbackTrack=\"258\" playbackChannel=\"stereo\""
+                              << "playbackTrack=\"258\" playbackChannel=\"stereo\"";
+    QTest::newRow("unknown playback channel kept") << true << "function=\"playback\" playbackChannel=\"mono\""
+                                                   << "playbackChannel=\"left\"";
+    QTest::newRow("paging") << true << "function=\"paging\" pagingDestChannels=\"1,3,5\""
+                            << "pagingDestChannels=\"1,3,5\"";
+    QTest::newRow("room divider") << true << "function=\"roomdivider\" roomA=\"2\" roomB=\"3\""
+                                  << "roomA=\"2\" roomB=\"3\"";
+}
+
+// What either family writes of itself holds what it loaded, and loads back into the same widget.
+void tst_Buttons::writtenBack()
+{
+    QFETCH(bool, vespril);
+    QFETCH(QString, attributes);
+    QFETCH(QString, written);
+    std::unique_ptr<cZUNetButtonWidget> widget;
+    std::unique_ptr<cZUNetButtonWidget> copy;
+    if (vespril) {
+        widget = Vespril(attributes);
+        copy = std::make_unique<cZUNetButtonWidgetVespril>(1, nullptr, *mConfig);
+    } else {
+        widget = Tarvo(attributes);
+        copy = std::make_unique<cZUNetButtonWidgetTarvo>(1, nullptr, *mConfig);
+    }
+    const QString text = WidgetTest::Written(*widget);
+    QVERIFY2(text.contains(written), qPrintable(text));
+    QCOMPARE(WidgetTest::RoundTripDifferences(*widget, *copy), QStringList());
+}
+
+void tst_Buttons::linkThatCannotBeMadeDisables_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::newRow("level up") << "function=\"levelup\"";
+    QTest::newRow("send level down") << "function=\"sendleveldown\"";
+    QTest::newRow("custom MIDI") << "function=\"custmidi\" midiPress=\"90\"";
+    QTest::newRow("custom IP") << "function=\"custip\" customIPPress=\"127.0.0.1:5000:0:01\"";
+}
+
+// Bound to an object the unit lacks, a button of these kinds (whose links only it makes) shows
+// disabled instead of silently doing nothing.
+void tst_Buttons::linkThatCannotBeMadeDisables()
+{
+    QFETCH(QString, attributes);
+    auto widget = Vespril(attributes, 31);
+    widget->SetOnline();
+    QVERIFY(!widget->disabled());
+    widget->NetObjectNamesAndParametersReceived(
+        Quendle::NameParamResolved, { { "no such button object", PARAMETER_BASE } });
+    QVERIFY(!widget->disabled());
+    WaitForBuilder();
+    QTRY_VERIFY(widget->disabled());
+    widget->SetOffline();
+    WaitForBuilder();
 }
 
 // Taps 500 ms apart send 500; the first tap and a gap over 65.535 s only note the time.

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void codeToPosition();
     void qmlInputIsBounded();
     void noJumpBeforeTheUnitsValue();
+    void unitsNoValueKeepsThePosition();
     void followsTheUnitBothWays();
     void requestKeys_data();
     void requestKeys();
@@ -313,6 +314,39 @@ void tst_Fader::noJumpBeforeTheUnitsValue()
     QCOMPARE(fader->value(), double(cFaderLookup().GetIndex(0x5800)) / 255.0);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(silent.Updates(), 0);
+    fader->SetOffline();
+    WaitForBuilder();
+}
+
+// 0xFFFF from the unit itself is "no value yet": the fader stays where the last value put it,
+// announces nothing and writes nothing back, and a gesture ending then takes nothing from it.
+void tst_Fader::unitsNoValueKeepsThePosition()
+{
+    cValueObject gain("unit fader gain no value", 1);
+    gain.SetValue(0x5800);
+    auto fader = Make(QString());
+    fader->SetOnline();
+    fader->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { gain.GetName(), PARAMETER_BASE } });
+    QTRY_COMPARE(fader->value(), double(cFaderLookup().GetIndex(0x5800)) / 255.0);
+    WaitForBuilder();
+    const int updates = gain.Updates();
+    QSignalSpy changed(fader.get(), &cZUNetFaderWidget::valueChanged);
+    SyscallMessagesPollLock();
+    gain.SetValue(0xFFFF);
+    SyscallMessagesPollUnLock();
+    QTRY_COMPARE(int(fader->LevelDriver()->Value()), 0xFFFF);
+    QVERIFY(!fader->LevelDriver()->HasValue());
+    QCOMPARE(fader->value(), double(cFaderLookup().GetIndex(0x5800)) / 255.0);
+    fader->gestureEnded();
+    QTest::qWait(50);
+    QCOMPARE(fader->value(), double(cFaderLookup().GetIndex(0x5800)) / 255.0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(gain.Updates(), updates);
+    QCOMPARE(int(gain.Value()), 0xFFFF);
+    SyscallMessagesPollLock();
+    gain.SetValue(0x8000);
+    SyscallMessagesPollUnLock();
+    QTRY_COMPARE(fader->value(), 196 / 255.0);
     fader->SetOffline();
     WaitForBuilder();
 }

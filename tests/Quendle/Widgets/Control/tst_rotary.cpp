@@ -44,12 +44,15 @@ private Q_SLOTS:
     void codeToPosition_data();
     void codeToPosition();
     void noJumpBeforeTheUnitsValue();
+    void unitsNoValueKeepsThePosition();
     void requestKeys_data();
     void requestKeys();
     void requestExpressions();
     void levelTypesFollowTheControlType();
     void visibility_data();
     void visibility();
+    void vesprilControlTypeChangedInTheEditor_data();
+    void vesprilControlTypeChangedInTheEditor();
 
 private:
     std::unique_ptr<cZUNetRotaryWidget> Make(const QString& attributes, bool vespril = false);
@@ -202,6 +205,39 @@ void tst_Rotary::noJumpBeforeTheUnitsValue()
     WaitForBuilder();
 }
 
+// 0xFFFF from the unit itself is "no value yet": the rotary stays where the last value put it,
+// announces nothing and writes nothing back, and a gesture ending then takes nothing from it.
+void tst_Rotary::unitsNoValueKeepsThePosition()
+{
+    cValueObject gain("unit pan no value", 1);
+    gain.SetValue(37);
+    auto rotary = Make(QString());
+    rotary->SetOnline();
+    rotary->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { gain.GetName(), PARAMETER_BASE } });
+    QTRY_COMPARE(rotary->value(), 0.5);
+    WaitForBuilder();
+    const int updates = gain.Updates();
+    QSignalSpy changed(rotary.get(), &cZUNetRotaryWidget::valueChanged);
+    SyscallMessagesPollLock();
+    gain.SetValue(0xFFFF);
+    SyscallMessagesPollUnLock();
+    QTRY_COMPARE(int(rotary->LevelDriver()->Value()), 0xFFFF);
+    QVERIFY(!rotary->LevelDriver()->HasValue());
+    QCOMPARE(rotary->value(), 0.5);
+    rotary->gestureEnded();
+    QTest::qWait(50);
+    QCOMPARE(rotary->value(), 0.5);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(gain.Updates(), updates);
+    QCOMPARE(int(gain.Value()), 0xFFFF);
+    SyscallMessagesPollLock();
+    gain.SetValue(74);
+    SyscallMessagesPollUnLock();
+    QTRY_COMPARE(rotary->value(), 1.0);
+    rotary->SetOffline();
+    WaitForBuilder();
+}
+
 void tst_Rotary::requestKeys_data()
 {
     QTest::addColumn<bool>("vespril");
@@ -346,6 +382,40 @@ void tst_Rotary::visibility()
     QCOMPARE(rotary->mDestChannelNumber.visible(), destination);
     if (vespril)
         QVERIFY(!rotary->mLevelType.visible());
+}
+
+void tst_Rotary::vesprilControlTypeChangedInTheEditor_data()
+{
+    QTest::addColumn<QList<int>>("indices");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("channelTypes");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("destination");
+    QTest::newRow("to crosspoint") << QList<int> { 1 } << "corvoxplevel" << 2 << "sendlevel/ip/2/zone/0" << true;
+    QTest::newRow("to balance") << QList<int> { 2 } << "corvooutputBal" << 1 << "outputBal/mainlevel/zone/2" << false;
+    QTest::newRow("level again") << QList<int> { 2, 0 } << "corvolevel" << 4 << "mainlevel/ip/2" << false;
+}
+
+// Outside loading, a new control type offers its own channel types from the first (the input), and
+// the key and the shown properties follow it.
+void tst_Rotary::vesprilControlTypeChangedInTheEditor()
+{
+    QFETCH(QList<int>, indices);
+    QFETCH(QString, control);
+    QFETCH(int, channelTypes);
+    QFETCH(QString, key);
+    QFETCH(bool, destination);
+    auto rotary
+        = Make(QStringLiteral("controlType=\"corvolevel\" channelType=\"controlgrp\" channelNumber=\"3\""), true);
+    QCOMPARE(QString::fromStdString(rotary->RequestKey()), QStringLiteral("mainlevel/controlgrp/2"));
+    for (int index : indices)
+        rotary->mControlType.setIntValue(index);
+    QCOMPARE(rotary->ControlTypeCode(), control);
+    QCOMPARE(rotary->GetChannelTypeIndexToCodes().Labels().size(), channelTypes);
+    QCOMPARE(QString::fromStdString(rotary->RequestKey()), key);
+    QCOMPARE(rotary->mDestChannelNumber.visible(), destination);
+    QCOMPARE(rotary->mAudioTaper.visible(), control != QLatin1String("corvooutputBal"));
+    QVERIFY(!rotary->mLevelType.visible());
 }
 
 QTEST_MAIN(tst_Rotary)

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void shortRepliesFail_data();
     void shortRepliesFail();
     void refusedReplyDisables();
+    void linkThatCannotBeMadeDisables_data();
+    void linkThatCannotBeMadeDisables();
     void repliesAndGoingOffLineMoveEveryLink_data();
     void repliesAndGoingOffLineMoveEveryLink();
 
@@ -627,6 +629,38 @@ void tst_LEDs::refusedReplyDisables()
     QVERIFY(widget->disabled());
     QVERIFY(widget->Links().empty());
     QVERIFY(widget->NamesAndParameters().empty());
+}
+
+void tst_LEDs::linkThatCannotBeMadeDisables_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QStringList>("objects");
+    QTest::newRow("mute") << "mute" << QStringList { "no such lamp object" };
+    // The lamp's own link, from the last object, reports as the press link of a button does.
+    QTest::newRow("pafl clear") << "paflclear" << QStringList { "unit a", "no such lamp object" };
+    QTest::newRow("fader start") << "faderstart" << QStringList { "no such fader object" };
+    QTest::newRow("fader on/off") << "faderonoff" << QStringList { "no such fader object" };
+}
+
+// A lamp bound to an object the unit lacks shows disabled rather than staying dark for ever.
+void tst_LEDs::linkThatCannotBeMadeDisables()
+{
+    QFETCH(QString, function);
+    QFETCH(QStringList, objects);
+    cValueObject a("unit a", 1);
+    auto widget = Tarvo(QStringLiteral("function=\"%1\"").arg(function));
+    widget->SetOnline();
+    cTraceCapture traces;
+    cZUNetWidget::tNamesAndParameters pairs;
+    for (const QString& object : objects)
+        pairs.emplace_back(object.toStdString(), PARAMETER_BASE);
+    widget->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, pairs);
+    QVERIFY(!widget->disabled());
+    WaitForBuilder();
+    QTRY_VERIFY(widget->disabled());
+    QVERIFY(traces.CountContaining(QStringLiteral("Failed to make link!")) >= 1);
+    widget->SetOffline();
+    WaitForBuilder();
 }
 
 void tst_LEDs::repliesAndGoingOffLineMoveEveryLink_data()

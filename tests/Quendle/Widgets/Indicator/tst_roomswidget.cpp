@@ -97,18 +97,23 @@ private Q_SLOTS:
     void replyLinksEveryDriver();
     void repliesThatCannotBind_data();
     void repliesThatCannotBind();
+    void shortRepliesLinkWhatIsThere_data();
+    void shortRepliesLinkWhatIsThere();
     void roomVectorLength_data();
     void roomVectorLength();
     void burstMakesOneRebuild();
     void bytesThatNameNoRoom();
     void dividersBoundOnEachRebuild();
     void dividerReplies();
+    void dividerThatCannotLink_data();
+    void dividerThatCannotLink();
     void recolouring_data();
     void recolouring();
     void labelTexts_data();
     void labelTexts();
     void cellGeometry();
     void offlineUnbinds();
+    void destructionUnbinds();
     void attributes_data();
     void attributes();
     void reactionsConnectedOnce();
@@ -223,15 +228,13 @@ void tst_RoomsWidget::replyLinksEveryDriver()
     Unbind(*widget);
 }
 
-// A failed reply, and one with no pair or only one, bind nothing and disable the widget; one after a
-// good reply takes its links away.
+// A failed reply binds nothing and disables the widget; one after a good reply takes its links away.
 void tst_RoomsWidget::repliesThatCannotBind_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("pairs");
     QTest::newRow("failed") << int(Quendle::NameParamNotAuthenticated) << kRoomsParameters;
-    QTest::newRow("no pair") << int(Quendle::NameParamResolved) << 0;
-    QTest::newRow("one pair") << int(Quendle::NameParamResolved) << 1;
+    QTest::newRow("failed, no pair") << int(Quendle::NameParamNotAuthenticated) << 0;
 }
 
 void tst_RoomsWidget::repliesThatCannotBind()
@@ -325,6 +328,35 @@ void tst_RoomsWidget::bytesThatNameNoRoom()
 
 // Each rebuild replaces the dividers: each new one gets a driver named after the widget and its
 // rooms, the old ones leave with their links.
+// A good reply of fewer than two pairs links what it names and leaves the widget enabled.
+void tst_RoomsWidget::shortRepliesLinkWhatIsThere_data()
+{
+    QTest::addColumn<int>("pairs");
+    QTest::newRow("no pair") << 0;
+    QTest::newRow("one pair") << 1;
+}
+
+void tst_RoomsWidget::shortRepliesLinkWhatIsThere()
+{
+    QFETCH(int, pairs);
+    cBytesObject unit("unit rooms one pair", kRoomsParameters);
+    auto widget = Make();
+    widget->SetOnline();
+    widget->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, Pairs(unit, pairs));
+    WaitForBuilder();
+    QVERIFY(!widget->disabled());
+    QCOMPARE(int(widget->Links().size()), pairs);
+    QCOMPARE(int(widget->NamesAndParameters().size()), pairs);
+    QCOMPARE(int(InformCount(unit, 0)), pairs);
+    QCOMPARE(int(InformCount(unit, 1)), 0);
+    if (pairs == 1) {
+        // The room vector arrives through the one link.
+        ShowRooms(unit, *widget, kHalves);
+        QCOMPARE(widget->Tiles()->count(), 256);
+    }
+    Unbind(*widget);
+}
+
 void tst_RoomsWidget::dividersBoundOnEachRebuild()
 {
     cBytesObject unit("unit rooms dividers", kRoomsParameters);
@@ -392,6 +424,47 @@ void tst_RoomsWidget::dividerReplies()
     WaitForBuilder();
     QCOMPARE(int(InformCount(second)), 0);
     QVERIFY(!widget->disabled());
+    Unbind(*widget);
+}
+
+// A divider whose link cannot be made stays unbound alone: the plan stays enabled and bound, and
+// another divider still binds.
+void tst_RoomsWidget::dividerThatCannotLink_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("trace");
+    QTest::newRow("no such object") << "no such divider object"
+                                    << "failed to make one of its links";
+    QTest::newRow("path too long") << QString(200, QLatin1Char('d')) << "divider link path too long";
+}
+
+void tst_RoomsWidget::dividerThatCannotLink()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, trace);
+    cBytesObject unit("unit rooms bad divider", kRoomsParameters);
+    cBytesObject good("unit divider good", 1);
+    auto widget = Bound(unit);
+    ShowRooms(unit, *widget, Repeated(16, QStringLiteral("0000011111222222")));
+    QCOMPARE(widget->Dividers()->count(), 2);
+    cRoomLink* bad = widget->Dividers()->at(0);
+    cRoomLink* other = widget->Dividers()->at(1);
+    cTraceCapture traces;
+    bad->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { object.toStdString(), PARAMETER_BASE } });
+    other->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { good.GetName(), PARAMETER_BASE } });
+    WaitForBuilder();
+    QTest::qWait(50);
+    QVERIFY(!widget->disabled());
+    QCOMPARE(traces.CountContaining(QStringLiteral("Failed to make link!")), 0);
+    QCOMPARE(traces.CountContaining(trace), 1);
+    QCOMPARE(int(InformCount(good)), 1);
+    SyscallMessagesPollLock();
+    good.SetBytes(0, QByteArray(1, '\1'));
+    SyscallMessagesPollUnLock();
+    QTRY_VERIFY(other->value());
+    QVERIFY(!bad->value());
+    ShowRooms(unit, *widget, kHalves);
+    QCOMPARE(widget->Tiles()->count(), 256);
     Unbind(*widget);
 }
 
@@ -496,6 +569,31 @@ void tst_RoomsWidget::offlineUnbinds()
     QCOMPARE(int(InformCount(unit, 0)), 0);
     QCOMPARE(int(InformCount(divider)), 0);
     QCOMPARE(widget->Tiles()->count(), 256);
+}
+
+// Deleted while on line and bound: every link of the plan and of its dividers is undone, and the
+// unit's later changes reach nothing.
+void tst_RoomsWidget::destructionUnbinds()
+{
+    cBytesObject unit("unit rooms deleted", kRoomsParameters);
+    cBytesObject divider("unit divider deleted", 1);
+    auto widget = Bound(unit);
+    ShowRooms(unit, *widget, kHalves);
+    cRoomLink* link = widget->Dividers()->at(0);
+    link->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, { { divider.GetName(), PARAMETER_BASE } });
+    WaitForBuilder();
+    QCOMPARE(int(InformCount(divider)), 1);
+    QCOMPARE(int(InformCount(unit, 0)), 1);
+    widget.reset();
+    WaitForBuilder();
+    for (int parameter = 0; parameter < kRoomsParameters; ++parameter)
+        QCOMPARE(int(InformCount(unit, UWORD(parameter))), 0);
+    QCOMPARE(int(InformCount(divider)), 0);
+    SyscallMessagesPollLock();
+    unit.SetBytes(0, RoomVector(kHalves));
+    divider.SetBytes(0, QByteArray(1, '\1'));
+    SyscallMessagesPollUnLock();
+    QTest::qWait(100);
 }
 
 void tst_RoomsWidget::attributes_data()
