@@ -25,6 +25,11 @@ Rectangle {
     property bool createdLandscape: false
     property bool createdPortrait: false
     property int itemsAddedToIncubation: 0
+    // Shown views made at once by one createContent, the rest left to the engine, which incubates
+    // them a few milliseconds a frame: thousands made at once held the window for seconds. Enough
+    // for a page of a hundred or so widgets to show whole at once.
+    readonly property int viewsMadeAtOnceBound: 128
+    property int viewsMadeAtOnce: 0
     property int itemsCompletedIncubation: 0
     property int percentIncubationCompleted: itemsAddedToIncubation > 0
         ? Math.floor(100 * itemsCompletedIncubation / itemsAddedToIncubation) : 100
@@ -65,6 +70,7 @@ Rectangle {
         createdPortrait = false;
         itemsAddedToIncubation = 0;
         itemsCompletedIncubation = 0;
+        viewsMadeAtOnce = 0;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -213,8 +219,12 @@ Rectangle {
             console.log("Error creating object");
             return;
         }
-        if (cppWidget.isContainer || cppWidget.isVisible)
+        // A container's children need its view now; a shown widget past the bound waits its turn
+        // with the hidden ones, or is hurried when asked for.
+        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound)) {
+            ++viewsMadeAtOnce;
             incubator.forceCompletion();
+        }
 
         if (incubator.status === Component.Ready) {
             finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems);
