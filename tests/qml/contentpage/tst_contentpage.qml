@@ -284,6 +284,9 @@ Item {
             compare(page.dynamicallyCreatedLandscapeItems[bound - 1].cppWidget, _application.findWidget(0, bound));
             compare(pendingCount(), count - bound);
             compare(_application.completionItemCount(), count - bound);
+            // The shown ones wait in order for the page's own slices, not only for the engine.
+            compare(page.shownViewsWaiting.length, count - bound);
+            compare(page.shownViewsNext, 0);
 
             page.forceCompletion(count);
             verify(itemOf(page.dynamicallyCreatedLandscapeItems, _application.findWidget(0, count)), "asked for at once");
@@ -294,6 +297,8 @@ Item {
             compare(pendingCount(), 0);
             compare(_application.completionItemCount(), 0);
             compare(page.dynamicallyCreatedLandscapeItems.length, count);
+            tryCompare(page, "shownViewsNext", 0);
+            compare(page.shownViewsWaiting.length, 0);
             for (i = 0; i < count; ++i)
                 verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
         }
