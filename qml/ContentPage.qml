@@ -25,6 +25,15 @@ Rectangle {
     property bool createdLandscape: false
     property bool createdPortrait: false
     property int itemsAddedToIncubation: 0
+    // Shown views made at once by one createContent, the rest left to the engine, which incubates
+    // them a few milliseconds a frame: thousands made at once held the window for seconds. Enough
+    // for a page of a hundred or so widgets to show whole at once.
+    readonly property int viewsMadeAtOnceBound: 128
+    property int viewsMadeAtOnce: 0
+    // The shown views past the bound, made in slices between frames (the engine alone gives them
+    // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
+    property var shownViewsWaiting: []
+    property int shownViewsNext: 0
     property int itemsCompletedIncubation: 0
     property int percentIncubationCompleted: itemsAddedToIncubation > 0
         ? Math.floor(100 * itemsCompletedIncubation / itemsAddedToIncubation) : 100
@@ -65,6 +74,9 @@ Rectangle {
         createdPortrait = false;
         itemsAddedToIncubation = 0;
         itemsCompletedIncubation = 0;
+        viewsMadeAtOnce = 0;
+        shownViewsWaiting = [];
+        shownViewsNext = 0;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -213,8 +225,12 @@ Rectangle {
             console.log("Error creating object");
             return;
         }
-        if (cppWidget.isContainer || cppWidget.isVisible)
+        // A container's children need its view now; a shown widget past the bound waits its turn
+        // with the hidden ones, or is hurried when asked for.
+        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound)) {
+            ++viewsMadeAtOnce;
             incubator.forceCompletion();
+        }
 
         if (incubator.status === Component.Ready) {
             finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems);
@@ -232,6 +248,11 @@ Rectangle {
         pending.push(entry);
         widgetIdToIncubatorLookup[widgetId] = pending;
         cppWidget.addCompletionItem(contentPage);
+        if (cppWidget.isVisible) {
+            shownViewsWaiting.push({ "incubator": incubator, "generation": generation });
+            if (!creationSlices.running)
+                creationSlices.start();
+        }
         incubator.onStatusChanged = function (status) {
             if (generation !== contentGeneration) {
                 if (status === Component.Ready && incubator.object)
@@ -246,6 +267,25 @@ Rectangle {
                 releaseWidget(cppWidget);
             }
         };
+    }
+
+    // One slice of the waiting shown views, 8 ms at most: half a frame, the other half left to
+    // draw what the slice made (a software-drawn frame grows dearer with the views it adds).
+    function makeShownViewsSlice() {
+        var end = Date.now() + 8;
+        var waiting = shownViewsWaiting;
+        while (shownViewsNext < waiting.length && Date.now() < end) {
+            var entry = waiting[shownViewsNext];
+            waiting[shownViewsNext++] = null;
+            if (entry.generation === contentGeneration && entry.incubator.status === Component.Loading)
+                entry.incubator.forceCompletion();
+        }
+        if (shownViewsNext < waiting.length) {
+            creationSlices.start();
+        } else {
+            shownViewsWaiting = [];
+            shownViewsNext = 0;
+        }
     }
 
     function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
@@ -288,6 +328,13 @@ Rectangle {
             if (dynamicallyCreatedPortraitItems[i])
                 dynamicallyCreatedPortraitItems[i].visible = !landscape;
         }
+    }
+
+    Timer {
+        id: creationSlices
+
+        interval: 0
+        onTriggered: contentPage.makeShownViewsSlice()
     }
 
     // The holder's background around a letterboxed page.

@@ -268,6 +268,41 @@ Item {
             compare(page.itemsCompletedIncubation, 10);
         }
 
+        // Past the bound, shown views are left to the engine, which makes them between frames; one
+        // asked for by its widget is made at once.
+        function test_manyShownViewsWaitTheirTurn() {
+            var bound = page.viewsMadeAtOnceBound;
+            var count = bound + 72;
+            var widgets = "";
+            for (var i = 0; i < count; ++i)
+                widgets += swatch(i + 1, (i % 20) * 0.05, Math.floor(i / 20) * 0.05, 0.05, 0.05, colours[i % 3]);
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            compare(page.itemsAddedToIncubation, count);
+            compare(page.itemsCompletedIncubation, bound);
+            compare(page.dynamicallyCreatedLandscapeItems.length, bound);
+            compare(page.dynamicallyCreatedLandscapeItems[bound - 1].cppWidget, _application.findWidget(0, bound));
+            compare(pendingCount(), count - bound);
+            compare(_application.completionItemCount(), count - bound);
+            // The shown ones wait in order for the page's own slices, not only for the engine.
+            compare(page.shownViewsWaiting.length, count - bound);
+            compare(page.shownViewsNext, 0);
+
+            page.forceCompletion(count);
+            verify(itemOf(page.dynamicallyCreatedLandscapeItems, _application.findWidget(0, count)), "asked for at once");
+            compare(pendingCount(), count - bound - 1);
+
+            tryCompare(page, "percentIncubationCompleted", 100);
+            compare(page.itemsCompletedIncubation, count);
+            compare(pendingCount(), 0);
+            compare(_application.completionItemCount(), 0);
+            compare(page.dynamicallyCreatedLandscapeItems.length, count);
+            tryCompare(page, "shownViewsNext", 0);
+            compare(page.shownViewsWaiting.length, 0);
+            for (i = 0; i < count; ++i)
+                verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
+        }
+
         // A widget whose view cannot be loaded is left out with its children; the rest is built and
         // the progress stays below 100.
         function test_failedComponentLeftOut() {
