@@ -210,3 +210,25 @@ int RunCheckedBenchmarks(benchmark::BenchmarkReporter* display)
     }
     return checking.mFaults > 0 ? 1 : 0;
 }
+
+int RunBenchmarksMain(int argc, char** argv, benchmark::BenchmarkReporter* display)
+{
+    InitializeBenchmarks(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const int result = RunCheckedBenchmarks(display);
+    benchmark::Shutdown();
+    return result;
+}
+
+long ResidentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}

@@ -46,6 +46,13 @@ void InitializeBenchmarks(int* argc, char** argv);
 /// number, a ratio or a baseline's time not above zero), each such said on standard error; else 0.
 int RunCheckedBenchmarks(benchmark::BenchmarkReporter* display = nullptr);
 
+/// A benchmark program's whole run: initialised, refused with 1 on an argument it does not know,
+/// every benchmark run and checked (`RunCheckedBenchmarks`), shut down.
+int RunBenchmarksMain(int argc, char** argv, benchmark::BenchmarkReporter* display = nullptr);
+
+/// This process's resident memory in bytes, 0 when it cannot be read.
+long ResidentBytes();
+
 /// A unit's object a driver or widget is linked to; it only has to be there.
 class cBenchUnitParameter : public cNetObject
 {
@@ -181,11 +188,7 @@ template <class tWorld> tWorld& World()
 template <class tWorld, class tApplication = QCoreApplication> int RunBenchmarksInWorld(int argc, char** argv)
 {
     tApplication application(argc, argv);
-    InitializeBenchmarks(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const int result = RunCheckedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunBenchmarksMain(argc, argv);
     HeldWorld<tWorld>().reset();
     return result;
 }

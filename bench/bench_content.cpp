@@ -260,18 +260,6 @@ void CountWarnings(QtMsgType type, const QMessageLogContext&, const QString& mes
     }
 }
 
-long ResidentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * ::sysconf(_SC_PAGESIZE);
-}
-
 /// QObjects below `object`: its children and, for an item, its child items, each once.
 int CountObjects(QObject* object, QSet<QObject*>& seen)
 {

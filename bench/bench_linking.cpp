@@ -278,11 +278,6 @@ private:
 
 int main(int argc, char** argv)
 {
-    InitializeBenchmarks(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     cRatioReporter reporter;
-    const int result = RunCheckedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return result;
+    return RunBenchmarksMain(argc, argv, &reporter);
 }

@@ -140,10 +140,5 @@ BENCHMARK(BM_BaselineMutexDeque);
 
 int main(int argc, char** argv)
 {
-    InitializeBenchmarks(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const int result = RunCheckedBenchmarks();
-    benchmark::Shutdown();
-    return result;
+    return RunBenchmarksMain(argc, argv);
 }

@@ -246,10 +246,5 @@ int main(int argc, char** argv)
     std::printf("platform: %s\n",
         qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen, software scene graph"
                                                : "xcb on Xvfb, OpenGL through Mesa");
-    InitializeBenchmarks(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    const int result = RunCheckedBenchmarks();
-    benchmark::Shutdown();
-    return result;
+    return RunBenchmarksMain(argc, argv);
 }
