@@ -44,6 +44,8 @@ public:
     virtual cConnectionUnit* GetUnit(int unitId) const = 0;
     virtual bool IsEditorConfig() const = 0;
     virtual bool IsUnitPropertyShown() const { return false; }
+    /// Called after a resource's tags were edited, so that a configuration that lists or filters by
+    /// tags can redo that list. The runner's configuration shows no tags and keeps it empty.
     virtual void SpareHook() { }
     virtual QString MapResourceId(const QString& id) { return id; }
     /// The id a widget's image property stores for an image id read from a layout attribute.

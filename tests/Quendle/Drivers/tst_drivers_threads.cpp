@@ -177,6 +177,10 @@ void tst_DriversThreads::lastValueOfEveryBurstIsShown()
     stack.reset();
 }
 
+// A driver deleted on this thread while the syscall thread delivers messages to its handle: the
+// registry must drop the handle before the driver's memory goes, so that no message reaches a
+// deleted driver. A fault shows as a crash or as a report of AddressSanitizer or ThreadSanitizer
+// (label "threads"); the test itself checks that the unit kept sending to every driver it deleted.
 void tst_DriversThreads::driversGoWhileTheUnitSends()
 {
     auto stack = std::make_unique<cNetworkStack>(cNetworkStack::SystemBuilder | cNetworkStack::SyscallThread);
@@ -213,6 +217,7 @@ void tst_DriversThreads::driversGoWhileTheUnitSends()
     }
     stop = true;
     unit.join();
+    QVERIFY(posted.load() >= 300 * 20);
     stack->Stop();
     stack.reset();
 }

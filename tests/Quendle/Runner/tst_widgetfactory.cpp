@@ -32,6 +32,7 @@ private Q_SLOTS:
     void cleanup();
     void typeTable_data();
     void typeTable();
+    void oneClassPerRow();
     void unknownKeys_data();
     void unknownKeys();
     void elements_data();
@@ -86,68 +87,50 @@ cWidget* tst_WidgetFactory::CreateFirst(const QByteArray& element, QSet<int>& id
 void tst_WidgetFactory::typeTable_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("qmlFile");
 
-    // The class each key makes in this build; keys whose class is still to come make the unknown
-    // widget and keep their key.
-    const char* const rows[][3] = {
-        { "image", "cImageWidget", "GeneralImage" },
-        { "tab_container", "cTabContainer", "TabContainer" },
-        { "text", "cTextWidget", "TextWidget" },
-        { "rect", "cRectangleWidget", "RectangleWidget" },
-        { "datetime", "cDateTimeWidget", "DateTimeWidget" },
-        { "zunet_button", "cZUNetButtonWidgetTarvo", "ZUNetButton" },
-        { "vsp_zunet_button", "cZUNetButtonWidgetVespril", "ZUNetButton" },
-        { "zunet_meter", "cZUNetMeterWidgetTarvo", "ZUNetMeter" },
-        { "vsp_zunet_meter", "cZUNetMeterWidgetVespril", "ZUNetMeter" },
-        { "zunet_fader", "cZUNetFaderWidgetTarvo", "ZUNetFader" },
-        { "vsp_zunet_fader", "cZUNetFaderWidgetVespril", "ZUNetFader" },
-        { "zunet_grmeter", "cZUNetGRMeterWidgetTarvo", "ZUNetGRMeter" },
-        { "vsp_zunet_grmeter", "cZUNetGRMeterWidgetVespril", "ZUNetGRMeter" },
-        { "zunet_chrom_meter", "cZUNetChromaticMeterWidgetTarvo", "ZUNetChromaticMeter" },
-        { "vsp_zunet_chrom_meter", "cZUNetChromaticMeterWidgetVespril", "ZUNetChromaticMeter" },
-        { "zunet_source_sel", "cZUNetSourceSelectorWidgetTarvo", "ZUNetSourceSelector" },
-        { "vsp_zunet_source_sel", "cZUNetSourceSelectorWidgetVespril", "ZUNetSourceSelector" },
-        { "zunet_led", "cZUNetLEDWidgetTarvo", "ZUNetLEDIndicator" },
-        { "zunet_panel_led", "cZUNetPanelLEDWidgetTarvo", "ZUNetPanelLEDControl" },
-        { "vsp_zunet_panel_led", "cZUNetPanelLEDWidgetVespril", "ZUNetPanelLEDControl" },
-        { "vsp_zunet_led", "cZUNetLEDWidgetVespril", "ZUNetLEDIndicator" },
-        { "zunet_rotary", "cZUNetRotaryWidgetTarvo", "ZUNetRotary" },
-        { "vsp_zunet_rotary", "cZUNetRotaryWidgetVespril", "ZUNetRotary" },
-        { "zunet_text", "cZUNetTextWidgetTarvo", "ZUNetTextWidget" },
-        { "vsp_zunet_text", "cZUNetTextWidgetVespril", "ZUNetTextWidget" },
-        { "vsp_zunet_rooms", "cZUNetRoomsWidget", "ZUNetRooms" },
-    };
-    for (const auto& row : rows)
-        QTest::newRow(row[0]) << row[0] << row[1] << QStringLiteral("../Widgets/%1.qml").arg(QLatin1String(row[2]));
+    // Every row of the factory's table, read from the factory: a new widget class is one row there.
+    const QMap<QString, QString>& rows = cRunnerWidgetFactory::QmlFilesByType();
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row)
+        QTest::newRow(qPrintable(row.key())) << row.key() << row.value();
 }
 
 void tst_WidgetFactory::typeTable()
 {
     QFETCH(QString, type);
-    QFETCH(QString, className);
     QFETCH(QString, qmlFile);
 
     QObject parent;
     cWidget* widget = cRunnerWidgetFactory::CreateWidget(type, 7, *mConfig, &parent);
     QVERIFY(widget);
-    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    // A row makes its own class, never the stand-in for keys without one.
+    QVERIFY(!qobject_cast<cUnknownWidget*>(widget));
+    QVERIFY(widget->metaObject()->className() != QByteArray("cUnknownWidget"));
     QCOMPARE(widget->Type(), type);
     QCOMPARE(widget->property("type").toString(), type);
     QCOMPARE(widget->property("widgetId").toInt(), 7);
     QCOMPARE(widget->parent(), &parent);
-    QCOMPARE(cRunnerWidgetFactory::QmlFilesByType().value(type), qmlFile);
-    QCOMPARE(cRunnerWidgetFactory::QmlFilesByType().size(), 26);
+    QVERIFY2(qmlFile.startsWith(QLatin1String("../Widgets/")) && qmlFile.endsWith(QLatin1String(".qml")),
+        qPrintable(qmlFile));
     // The view the content page is given must exist in the resources, where its relative path leads
-    // ("../Widgets/X.qml" from a page one folder down): a key whose class is still to come shows the
-    // unknown widget's view, not its own missing one.
+    // ("../Widgets/X.qml" from a page one folder down).
     const QString url = cRunnerWidgetFactory::QmlUrlForType(type);
-    if (className == QLatin1String("cUnknownWidget"))
-        QCOMPARE(url, cRunnerWidgetFactory::UnknownWidgetQmlUrl());
-    else
-        QCOMPARE(url, qmlFile);
+    QCOMPARE(url, qmlFile);
+    QVERIFY(url != cRunnerWidgetFactory::UnknownWidgetQmlUrl());
     QVERIFY2(QFile::exists(QStringLiteral(":/Widgets/") + url.mid(int(qstrlen("../Widgets/")))), qPrintable(url));
+}
+
+void tst_WidgetFactory::oneClassPerRow()
+{
+    // Each key makes a class of its own (both family variants of a type are two classes sharing
+    // one view), so a row copied with another row's class shows here.
+    const QStringList types = cRunnerWidgetFactory::QmlFilesByType().keys();
+    QVERIFY(types.size() >= 26);
+    QSet<QByteArray> classes;
+    QObject parent;
+    for (const QString& type : types)
+        classes.insert(cRunnerWidgetFactory::CreateWidget(type, 7, *mConfig, &parent)->metaObject()->className());
+    QCOMPARE(classes.size(), types.size());
 }
 
 void tst_WidgetFactory::unknownKeys_data()

@@ -9,6 +9,7 @@
 // lists it among its sources, for the recorder's meta-object.
 
 #include "Quendle/Runner/ApplicationMain.h"
+#include "tests/support/FindIn.h"
 
 #include <QGuiApplication>
 #include <QMetaProperty>
@@ -99,27 +100,6 @@ public:
 
     QQuickWindow* Window() const { return mWindow; }
 
-    /// The object named `name` under `root`, looked for among children and in the item tree
-    /// (delegates and loaded pages hang in the item tree only).
-    static QObject* FindIn(QObject* root, const QString& name)
-    {
-        if (!root)
-            return nullptr;
-        if (QObject* found = root->findChild<QObject*>(name))
-            return found;
-        QList<QQuickItem*> pending;
-        if (auto* item = qobject_cast<QQuickItem*>(root))
-            pending.append(item);
-        else if (auto* window = qobject_cast<QQuickWindow*>(root))
-            pending.append(window->contentItem());
-        while (!pending.isEmpty()) {
-            QQuickItem* item = pending.takeFirst();
-            if (item->objectName() == name)
-                return item;
-            pending += item->childItems();
-        }
-        return nullptr;
-    }
     QObject* Find(const QString& name) const { return FindIn(mWindow, name); }
 
     /// A QML expression in the scope of the window's root file: its ids and `_application`.

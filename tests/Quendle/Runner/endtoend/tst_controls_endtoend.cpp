@@ -218,14 +218,14 @@ void tst_ControlsEndToEnd::Drag(const QPoint& from, const QPoint& by)
 
 QString tst_ControlsEndToEnd::Sources(QQuickItem* selector) const
 {
-    if (QObject* list = cRunnerInProcess::FindIn(selector, QStringLiteral("itemListView"))) {
+    if (QObject* list = FindIn(selector, QStringLiteral("itemListView"))) {
         // A swipe box makes only the delegates in sight: the names of the model it shows.
         return EvalIn(list,
             QStringLiteral("(function () { var names = []; for (var i = 0; i < count; ++i)"
                            " names.push(model.get(i).sourceName); return names.join('|'); })()"))
             .toString();
     }
-    QObject* combo = cRunnerInProcess::FindIn(selector, QStringLiteral("comboBox"));
+    QObject* combo = FindIn(selector, QStringLiteral("comboBox"));
     if (!combo)
         return QString();
     return EvalIn(combo,
@@ -236,9 +236,9 @@ QString tst_ControlsEndToEnd::Sources(QQuickItem* selector) const
 
 int tst_ControlsEndToEnd::ShownSource(QQuickItem* selector) const
 {
-    if (QObject* list = cRunnerInProcess::FindIn(selector, QStringLiteral("itemListView")))
+    if (QObject* list = FindIn(selector, QStringLiteral("itemListView")))
         return list->property("currentIndex").toInt();
-    QObject* combo = cRunnerInProcess::FindIn(selector, QStringLiteral("comboBox"));
+    QObject* combo = FindIn(selector, QStringLiteral("comboBox"));
     return combo ? combo->property("currentIndex").toInt() : -2;
 }
 
@@ -309,7 +309,7 @@ void tst_ControlsEndToEnd::FadersScenario()
         const sLevelLaw law = sLevelLaw::Of(*widget);
 
         // The knob dragged along the track: the unit's gain follows the finger's travel by the law.
-        auto* track = qobject_cast<QQuickItem*>(cRunnerInProcess::FindIn(item, QStringLiteral("touchArea")));
+        auto* track = qobject_cast<QQuickItem*>(FindIn(item, QStringLiteral("touchArea")));
         QVERIFY(track);
         const double travel = item->property("travel").toDouble();
         QVERIFY2(travel > 100, qPrintable(QString::number(travel)));
@@ -364,17 +364,16 @@ void tst_ControlsEndToEnd::RotariesScenario()
         if (!Near(item->property("angle").toDouble(), 0.0))
             QVERIFY(Unit(QStringLiteral("set %1 %2").arg(object).arg(kPanCentre)));
         QTRY_COMPARE_WITH_TIMEOUT(item->property("angle").toDouble(), 0.0, kSlow);
-        auto* area = qobject_cast<QQuickItem*>(cRunnerInProcess::FindIn(item, QStringLiteral("mouseArea")));
+        auto* area = qobject_cast<QQuickItem*>(FindIn(item, QStringLiteral("mouseArea")));
         QVERIFY(area);
         Drag(cRunnerInProcess::At(area), rotary.mDrag);
         QTRY_COMPARE_WITH_TIMEOUT(UnitValue(object), rotary.mCode, kSlow);
-        auto* pointer = cRunnerInProcess::FindIn(item, QStringLiteral("pointer"));
+        auto* pointer = FindIn(item, QStringLiteral("pointer"));
         QTRY_VERIFY2(Near(pointer->property("rotation").toDouble(), PanAngle(rotary.mCode)),
             qPrintable(pointer->property("rotation").toString()));
     }
     // A pan set in the unit turns the pointer.
-    QQuickItem* pointer
-        = qobject_cast<QQuickItem*>(cRunnerInProcess::FindIn(Control(kSecondRotary), QStringLiteral("pointer")));
+    QQuickItem* pointer = qobject_cast<QQuickItem*>(FindIn(Control(kSecondRotary), QStringLiteral("pointer")));
     for (int code : { 10, kPanCentre, 70 }) {
         QVERIFY(Unit(QStringLiteral("set Zone1Bal %1").arg(code)));
         QTRY_VERIFY2_WITH_TIMEOUT(
@@ -398,9 +397,9 @@ void tst_ControlsEndToEnd::SelectorsScenario()
     QTRY_COMPARE(ShownSource(combo), 0);
 
     // The swipe box: the next source, confirmed.
-    QObject* ok = cRunnerInProcess::FindIn(swipe, QStringLiteral("okButton"));
+    QObject* ok = FindIn(swipe, QStringLiteral("okButton"));
     QVERIFY(!ok->property("enabled").toBool());
-    mRunner.Click(cRunnerInProcess::FindIn(swipe, QStringLiteral("nextButton")));
+    mRunner.Click(FindIn(swipe, QStringLiteral("nextButton")));
     QTRY_COMPARE(ShownSource(swipe), 1);
     QCOMPARE(UnitSource(QStringLiteral("Sel1")), 0);
     mRunner.Click(ok);
@@ -408,7 +407,7 @@ void tst_ControlsEndToEnd::SelectorsScenario()
     QTRY_VERIFY(!ok->property("enabled").toBool());
 
     // The combo box: opened, and the second source picked from its list.
-    QObject* box = cRunnerInProcess::FindIn(combo, QStringLiteral("comboBox"));
+    QObject* box = FindIn(combo, QStringLiteral("comboBox"));
     mRunner.Click(box);
     QObject* popup = box->property("popup").value<QObject*>();
     QVERIFY(popup);
@@ -426,8 +425,7 @@ void tst_ControlsEndToEnd::SelectorsScenario()
     QTRY_COMPARE_WITH_TIMEOUT(UnitSource(QStringLiteral("Sel2")), 1, kSlow);
     QTRY_VERIFY(!popup->property("visible").toBool());
     QCOMPARE(ShownSource(combo), 1);
-    QCOMPARE(cRunnerInProcess::FindIn(combo, QStringLiteral("currentSourceName"))->property("text").toString(),
-        QStringLiteral("Foyer"));
+    QCOMPARE(FindIn(combo, QStringLiteral("currentSourceName"))->property("text").toString(), QStringLiteral("Foyer"));
 
     // Changes made in the unit: another current source, a renamed source, one source more.
     QVERIFY(Unit(QStringLiteral("source Sel1 current 2")));
@@ -438,8 +436,7 @@ void tst_ControlsEndToEnd::SelectorsScenario()
     QTRY_COMPARE_WITH_TIMEOUT(Sources(combo), QStringLiteral("Pulpit|Foyer|Porch"), kSlow);
     QVERIFY(Unit(QStringLiteral("source Sel2 current 2")));
     QTRY_COMPARE_WITH_TIMEOUT(ShownSource(combo), 2, kSlow);
-    QCOMPARE(cRunnerInProcess::FindIn(combo, QStringLiteral("currentSourceName"))->property("text").toString(),
-        QStringLiteral("Porch"));
+    QCOMPARE(FindIn(combo, QStringLiteral("currentSourceName"))->property("text").toString(), QStringLiteral("Porch"));
 }
 
 void tst_ControlsEndToEnd::unitLostAndBack()

@@ -180,10 +180,7 @@ private:
     void WaitForLinks();
 
     QQuickItem* View(int id) const { return mRunner.WidgetView(id); }
-    static QObject* Part(QObject* view, const char* name)
-    {
-        return cRunnerInProcess::FindIn(view, QLatin1String(name));
-    }
+    static QObject* Part(QObject* view, const char* name) { return FindIn(view, QLatin1String(name)); }
     /// The level a bar or gain-reduction meter's cover stands at, in dB as the widget reads it.
     static double CoverDb(QObject* view)
     {

@@ -17,6 +17,7 @@
 #include "Quendle/Runner/RunnerLayout.h"
 #include "Quendle/Widgets/Indicator/RoomsWidget.h"
 #include "tests/Quendle/Widgets/Control/MixerTestLeaves.h"
+#include "tests/support/FindIn.h"
 #include "tests/support/HexData.h"
 #include "tests/support/QmlWarnings.h"
 #include "tests/support/TestNetwork.h"
@@ -104,27 +105,6 @@ void QueueScenario()
             QCoreApplication::quit();
         },
         Qt::QueuedConnection);
-}
-
-QObject* FindIn(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (QObject* found = root->findChild<QObject*>(name))
-        return found;
-    // Delegates and loaded pages hang in the item tree only.
-    QList<QQuickItem*> pending;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        pending.append(item);
-    else if (auto* window = qobject_cast<QQuickWindow*>(root))
-        pending.append(window->contentItem());
-    while (!pending.isEmpty()) {
-        QQuickItem* item = pending.takeFirst();
-        if (item->objectName() == name)
-            return item;
-        pending += item->childItems();
-    }
-    return nullptr;
 }
 
 } // namespace

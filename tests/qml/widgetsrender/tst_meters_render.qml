@@ -28,7 +28,7 @@ Rectangle {
         }
 
         function grabAt(view, level) {
-            _levels.set(view.cppWidget, level);
+            _unit.meter(view.cppWidget, level);
             waitForRendering(view);
             return grabImage(root);
         }

@@ -41,12 +41,12 @@ Rectangle {
         // Rooms 1 | 2 over room 3; the drawing is 396 x 396 from (2, 2): cells 99 x 132 pixels.
         function test_planWithOneDividerOpen() {
             var view = make('roomLabels="off" zoneLabels="off" borderColour="#0000ff"');
-            _rooms.show(view.cppWidget, ["0011", "0011", "2222"], []);
+            _unit.show(view.cppWidget, ["0011", "0011", "2222"], []);
             tryCompare(findChild(view, "roomTiles"), "count", 12);
-            verify(_rooms.divider(view.cppWidget, 0, 1, true));
-            verify(_rooms.divider(view.cppWidget, 1, 2, true));
-            verify(_rooms.divider(view.cppWidget, 0, 2, false));
-            _rooms.lowest(view.cppWidget, [0, 1, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
+            verify(_unit.divider(view.cppWidget, 0, 1, true));
+            verify(_unit.divider(view.cppWidget, 1, 2, true));
+            verify(_unit.divider(view.cppWidget, 0, 2, false));
+            _unit.lowest(view.cppWidget, [0, 1, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
             var set = findChild(view, "roomLink_0_1");
             var other = findChild(view, "roomLink_1_2");
             tryVerify(function() { return Qt.colorEqual(set.color, "red") && Qt.colorEqual(other.color, "red"); });
@@ -70,8 +70,8 @@ Rectangle {
             verify(Pixels.count(image, 188, 122, 24, 24, "yellow", 60) > 20, "yellow frame");
 
             // The unit opens the divider of rooms 1 and 2: it turns green, room 2 takes room 1's colour.
-            verify(_rooms.divider(view.cppWidget, 0, 1, false));
-            _rooms.lowest(view.cppWidget, [0, 0, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
+            verify(_unit.divider(view.cppWidget, 0, 1, false));
+            _unit.lowest(view.cppWidget, [0, 0, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
             tryVerify(function() { return Qt.colorEqual(set.color, "green"); });
             waitForRendering(view);
             image = grabImage(root);
@@ -82,7 +82,7 @@ Rectangle {
         // A label is drawn light over its room, inside the room's square.
         function test_labels() {
             var view = make('zoneLabels="off"');
-            _rooms.show(view.cppWidget, ["0011", "0011", "2222"], []);
+            _unit.show(view.cppWidget, ["0011", "0011", "2222"], []);
             tryCompare(findChild(view, "roomTiles"), "count", 12);
             waitForRendering(view);
             var image = grabImage(root);

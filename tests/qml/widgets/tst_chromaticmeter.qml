@@ -34,11 +34,11 @@ Item {
             verify(!findChild(view, "lampImage").visible);
             compare(lamp.radius, 100 * 0.2);
             compare(String(lamp.color), "#001326");
-            _levels.set(view.cppWidget, 12);
+            _unit.meter(view.cppWidget, 12);
             compare(String(lamp.color), "#d35400");
-            _levels.set(view.cppWidget, 3);
+            _unit.meter(view.cppWidget, 3);
             compare(String(lamp.color), "#f1c40f");
-            _levels.set(view.cppWidget, -45);
+            _unit.meter(view.cppWidget, -45);
             verify(Qt.colorEqual(lamp.color, view.cppWidget.meterColor));
             var label = findChild(view, "label");
             compare(label.text, "Mic");
@@ -52,7 +52,7 @@ Item {
             var image = findChild(view, "lampImage");
             verify(image.visible);
             compare(image.imageIdentifier, "1");
-            _levels.set(view.cppWidget, 15);
+            _unit.meter(view.cppWidget, 15);
             compare(String(image.colour), "#d35400");
             _application.changeResource("1");
             compare(image.imagePostfix, ":");

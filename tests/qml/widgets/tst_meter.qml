@@ -47,7 +47,7 @@ Item {
         function test_coverFollowsTheLevel(data) {
             var view = make('x="0.1" y="0.1" width="0.1" height="0.6"');
             if (data.level !== null)
-                _levels.set(view.cppWidget, data.level);
+                _unit.meter(view.cppWidget, data.level);
             var clip = findChild(view, "meterClip");
             compare(clip.currentDb, data.currentDb);
             compare([clip.minDb, clip.maxDb], [-10240, 4608]);

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.2
 
-// The rooms view over a rooms widget of the factory, the unit's side played by `_rooms`: grey until
+// The rooms view over a rooms widget of the factory, the unit's side played by `_unit`: grey until
 // there is a plan; tiles, borders and labels where the grid puts them, the used cells stretched over
 // the drawing; tiles recoloured as rooms combine; dividers where the rooms meet, toggled by a click in
 // the runner only, following the unit, hidden but kept with "Dividers" off. Any QML warning fails the
@@ -36,7 +36,7 @@ Item {
         }
 
         function show(view, rows, names, tiles) {
-            _rooms.show(view.cppWidget, rows, names || []);
+            _unit.show(view.cppWidget, rows, names || []);
             tryCompare(findChild(view, "roomTiles"), "count", tiles);
         }
 
@@ -110,10 +110,10 @@ Item {
             show(view, root.plan, [], 12);
             var tiles = findChild(view, "roomTiles");
             verify(Qt.colorEqual(tiles.itemAt(2).color, Qt.rgba(0, 110 / 255, 0, 1)));
-            _rooms.lowest(view.cppWidget, [0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
+            _unit.lowest(view.cppWidget, [0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
             verify(Qt.colorEqual(tiles.itemAt(2).color, "#a00000"));
             verify(Qt.colorEqual(tiles.itemAt(8).color, Qt.rgba(110 / 255, 110 / 255, 0, 1)));
-            _rooms.lowest(view.cppWidget, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
+            _unit.lowest(view.cppWidget, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]);
             verify(Qt.colorEqual(tiles.itemAt(2).color, Qt.rgba(0, 110 / 255, 0, 1)));
         }
 
@@ -137,10 +137,10 @@ Item {
             verify(between.link.value, "a click sets the divider");
             verify(Qt.colorEqual(between.color, "red"));
             // The unit's word comes back.
-            verify(_rooms.divider(view.cppWidget, 0, 1, false));
+            verify(_unit.divider(view.cppWidget, 0, 1, false));
             tryVerify(function() { return Qt.colorEqual(between.color, "green"); });
             verify(!between.link.value);
-            verify(_rooms.divider(view.cppWidget, 1, 2, true));
+            verify(_unit.divider(view.cppWidget, 1, 2, true));
             var other = findChild(view, "roomLink_1_2");
             tryVerify(function() { return Qt.colorEqual(other.color, "red"); });
             verify(Qt.colorEqual(between.color, "green"), "the other divider stays");
