@@ -120,6 +120,7 @@ ApplicationWindow {
         }
         delegate: MenuBarItem {
             id: menuBarItem
+            objectName: "menuTitle" + text
             contentItem: Text {
                 text: menuBarItem.text
                 font.pointSize: 12
@@ -128,6 +129,20 @@ ApplicationWindow {
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle { color: menuBarItem.highlighted ? "#222222" : "#000000" }
+
+            // Escape closes the menu as a click on its title does. Closed by the menu alone while the
+            // pointer rests on the title, the bar still took the menu as open, and the next click on
+            // the title went to closing it again.
+            Shortcut {
+                sequence: "Escape"
+                enabled: menuBarItem.menu !== null && menuBarItem.menu.visible
+                onActivated: {
+                    if (menuBarItem.hovered && menuBarItem.highlighted)
+                        menuBarItem.triggered();
+                    if (menuBarItem.menu.visible)
+                        menuBarItem.menu.close();
+                }
+            }
         }
 
         CustomMenu {

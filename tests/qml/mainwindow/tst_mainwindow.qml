@@ -356,6 +356,51 @@ TestCase {
         }
     }
 
+    // A menu closed with Escape, the pointer still on its title or gone elsewhere, opens again on the
+    // first click on a title.
+    function test_menuAfterEscape_data() {
+        return [
+            { tag: "same title", open: "File", then: "File", hover: true },
+            { tag: "other title", open: "File", then: "Help", hover: true },
+            { tag: "pointer away", open: "Options", then: "Options", hover: false },
+        ];
+    }
+
+    // The pointer brought onto a title, as a mouse moves there.
+    function pointAt(title) {
+        for (var step = 0; step < 10 && !title.hovered; ++step) {
+            mouseMove(title, 2 + step, title.height / 2);
+            wait(20);
+        }
+        verify(title.hovered, title.text + " not hovered");
+    }
+
+    function test_menuAfterEscape(data) {
+        start(false, false, false);
+        apply("state:loginPageOpen");
+        // As on a desktop with a mouse: the offscreen platform tells the controls of none.
+        for (var name of ["File", "Options", "Help"])
+            child("menuTitle" + name).hoverEnabled = true;
+        for (var round = 0; round < 3; ++round) {
+            var title = child("menuTitle" + data.open);
+            pointAt(title);
+            mouseClick(title);
+            tryCompare(title.menu, "opened", true);
+            if (!data.hover)
+                mouseMove(win.contentItem, win.width / 2, win.height / 2);
+            keyClick(Qt.Key_Escape);
+            tryCompare(title.menu, "visible", false, 1000, "Escape, round " + round);
+            var next = child("menuTitle" + data.then);
+            pointAt(next);
+            mouseClick(next);
+            tryCompare(next.menu, "opened", true, 1000, "round " + round);
+            // A click on its title still closes it.
+            mouseClick(next);
+            tryCompare(next.menu, "visible", false);
+            mouseMove(win.contentItem, win.width / 2, win.height / 2);
+        }
+    }
+
     // "About" opens the about page over the login page and toggles it; its Close hides it, and it
     // opens again. It is made only when first asked for.
     function test_aboutPage() {
