@@ -64,6 +64,11 @@ ApplicationWindow {
         }
     }
 
+    // Hands the help page to the system's opener (tests put their own in).
+    property var openHelp: function() {
+        MainActivity.openHelp(0, 0, 0, 0);
+    }
+
     // The overlay follows this, not the page's own visibility, which reads false while the overlay
     // holding it is hidden: bound to that, the page could never be shown.
     property bool aboutShown: false
@@ -191,8 +196,12 @@ ApplicationWindow {
                 onTriggered: mainWindow.showAboutPage(!mainWindow.aboutShown)
             }
             CustomMenuItem {
+                objectName: "helpMenuItem"
                 text: qsTr("Help")
-                onTriggered: MainActivity.openHelp(0, 0, 0, 0)
+                onTriggered: {
+                    mainWindow.openHelp();
+                    helpAddressDialog.show(qsTr("Help"), MainActivity.helpAddress());
+                }
             }
         }
     }
@@ -264,6 +273,13 @@ ApplicationWindow {
             anchors.fill: parent
             visible: false
         }
+    }
+
+    // Where the help page is, for a machine on which no browser opens it; above the pages made later.
+    AddressDialog {
+        id: helpAddressDialog
+        objectName: "helpAddressDialog"
+        z: 100
     }
 
     DSM.StateMachine {

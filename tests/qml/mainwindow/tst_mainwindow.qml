@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtTest 1.15
+import MainActivitySingleton 1.0
 
 // The window's pages driven as a user and the application would drive them: page signals and
 // application outcomes in, the page shown and the application calls made out.
@@ -399,6 +400,52 @@ TestCase {
             tryCompare(next.menu, "visible", false);
             mouseMove(win.contentItem, win.width / 2, win.height / 2);
         }
+    }
+
+    // "Help" hands the help page to the system and shows its address to copy, over the login page and
+    // over a layout, chosen with the mouse or triggered.
+    function test_helpAddressShown_data() {
+        return [
+            { tag: "login page, mouse", content: false, mouse: true },
+            { tag: "login page", content: false, mouse: false },
+            { tag: "layout, mouse", content: true, mouse: true },
+        ];
+    }
+
+    function test_helpAddressShown(data) {
+        start(false, false, false);
+        apply("state:loginPageOpen");
+        if (data.content) {
+            apply("demo");
+            apply("app:loadDemoConfigSuccessful");
+            waitForState("contentPageOpen");
+        }
+        var opened = 0;
+        win.openHelp = function() { ++opened; };
+        var item = child("helpMenuItem");
+        if (data.mouse) {
+            var title = child("menuTitleHelp");
+            mouseMove(title);
+            mouseClick(title);
+            tryCompare(item.menu, "opened", true);
+            mouseClick(item);
+        } else {
+            item.triggered();
+        }
+        compare(opened, 1);
+        var dialog = child("helpAddressDialog");
+        tryCompare(dialog, "visible", true);
+        var field = findChild(dialog, "addressField");
+        var address = MainActivity.helpAddress();
+        verify(address.indexOf("file://") === 0, address);
+        verify(address.endsWith("/Contents/Resources/Help/Help.html"), address);
+        compare(field.text, address);
+        compare(findChild(dialog, "addressTitle").text, "Help");
+        verify(field.activeFocus);
+        compare(field.selectedText, address);
+        keyClick(Qt.Key_Escape);
+        verify(!dialog.visible);
+        compare(opened, 1);
     }
 
     // "About" opens the about page over the login page and toggles it; its Close hides it, and it
