@@ -64,6 +64,11 @@ ApplicationWindow {
         }
     }
 
+    // Hands the help page to the system's opener (tests put their own in).
+    property var openHelp: function() {
+        MainActivity.openHelp(0, 0, 0, 0);
+    }
+
     // The overlay follows this, not the page's own visibility, which reads false while the overlay
     // holding it is hidden: bound to that, the page could never be shown.
     property bool aboutShown: false
@@ -120,6 +125,7 @@ ApplicationWindow {
         }
         delegate: MenuBarItem {
             id: menuBarItem
+            objectName: "menuTitle" + text
             contentItem: Text {
                 text: menuBarItem.text
                 font.pointSize: 12
@@ -128,6 +134,20 @@ ApplicationWindow {
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle { color: menuBarItem.highlighted ? "#222222" : "#000000" }
+
+            // Escape closes the menu as a click on its title does. Closed by the menu alone while the
+            // pointer rests on the title, the bar still took the menu as open, and the next click on
+            // the title went to closing it again.
+            Shortcut {
+                sequence: "Escape"
+                enabled: menuBarItem.menu !== null && menuBarItem.menu.visible
+                onActivated: {
+                    if (menuBarItem.hovered && menuBarItem.highlighted)
+                        menuBarItem.triggered();
+                    if (menuBarItem.menu.visible)
+                        menuBarItem.menu.close();
+                }
+            }
         }
 
         CustomMenu {
@@ -176,8 +196,12 @@ ApplicationWindow {
                 onTriggered: mainWindow.showAboutPage(!mainWindow.aboutShown)
             }
             CustomMenuItem {
+                objectName: "helpMenuItem"
                 text: qsTr("Help")
-                onTriggered: MainActivity.openHelp(0, 0, 0, 0)
+                onTriggered: {
+                    mainWindow.openHelp();
+                    helpAddressDialog.show(qsTr("Help"), MainActivity.helpAddress());
+                }
             }
         }
     }
@@ -249,6 +273,13 @@ ApplicationWindow {
             anchors.fill: parent
             visible: false
         }
+    }
+
+    // Where the help page is, for a machine on which no browser opens it; above the pages made later.
+    AddressDialog {
+        id: helpAddressDialog
+        objectName: "helpAddressDialog"
+        z: 100
     }
 
     DSM.StateMachine {

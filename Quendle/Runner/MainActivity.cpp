@@ -74,9 +74,14 @@ QString cMainActivity::HelpFilePath()
     return cPlatformShell::Instance().BundleDir() + QStringLiteral("Contents/Resources/Help/Help.html");
 }
 
+QString cMainActivity::helpAddress() const
+{
+    return QUrl::fromLocalFile(HelpFilePath()).toString();
+}
+
 void cMainActivity::openHelp(int, int, int, int)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+    QDesktopServices::openUrl(QUrl(helpAddress()));
 }
 
 void cMainActivity::closeHelp() { }

@@ -40,6 +40,8 @@ public:
     /// Opens "Contents/Resources/Help/Help.html" in the program's folder with the desktop's
     /// handler; the placement is for platforms that show help inside the window.
     Q_INVOKABLE void openHelp(int X, int Y, int Width, int Height);
+    /// The address `openHelp` opens, for the window to show where no browser opens it.
+    Q_INVOKABLE QString helpAddress() const;
     Q_INVOKABLE void closeHelp();
     Q_INVOKABLE void resizeHelp(int X, int Y, int Width, int Height);
 

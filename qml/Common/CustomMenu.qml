@@ -5,6 +5,9 @@ import QtQuick.Controls 2.15
 Menu {
     id: menu
 
+    // Escape is the menu bar's: each title closes its own menu with it.
+    closePolicy: Popup.CloseOnPressOutside
+
     width: {
         var widest = implicitBackgroundWidth;
         for (var i = 0; i < count; ++i) {

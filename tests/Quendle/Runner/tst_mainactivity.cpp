@@ -138,9 +138,11 @@ void tst_MainActivity::openHelpOpensBundledFile()
     auto* activity = static_cast<cMainActivity*>(instance.get());
 
     activity->openHelp(place[0], place[1], place[2], place[3]);
+    const QString ownAddress = activity->helpAddress();
     cFolderShell shell;
     cPlatformShell::SetInstance(&shell);
     activity->openHelp(place[0], place[1], place[2], place[3]);
+    const QString shellAddress = activity->helpAddress();
     cPlatformShell::SetInstance(nullptr);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
@@ -148,6 +150,9 @@ void tst_MainActivity::openHelpOpensBundledFile()
     QCOMPARE(recorder.mUrls[0],
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/Contents/Resources/Help/Help.html"));
     QCOMPARE(recorder.mUrls[1], QUrl(QStringLiteral("file:///opt/quendle/Contents/Resources/Help/Help.html")));
+    // The address the window shows is the one opened.
+    QCOMPARE(QUrl(ownAddress), recorder.mUrls[0]);
+    QCOMPARE(shellAddress, QStringLiteral("file:///opt/quendle/Contents/Resources/Help/Help.html"));
 }
 
 void tst_MainActivity::helpPageBesideBuiltProgram()

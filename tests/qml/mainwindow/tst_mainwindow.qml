@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtTest 1.15
+import MainActivitySingleton 1.0
 
 // The window's pages driven as a user and the application would drive them: page signals and
 // application outcomes in, the page shown and the application calls made out.
@@ -354,6 +355,97 @@ TestCase {
             apply("app:loadDemoConfigSuccessful");
             waitForState("contentPageOpen");
         }
+    }
+
+    // A menu closed with Escape, the pointer still on its title or gone elsewhere, opens again on the
+    // first click on a title.
+    function test_menuAfterEscape_data() {
+        return [
+            { tag: "same title", open: "File", then: "File", hover: true },
+            { tag: "other title", open: "File", then: "Help", hover: true },
+            { tag: "pointer away", open: "Options", then: "Options", hover: false },
+        ];
+    }
+
+    // The pointer brought onto a title, as a mouse moves there.
+    function pointAt(title) {
+        for (var step = 0; step < 10 && !title.hovered; ++step) {
+            mouseMove(title, 2 + step, title.height / 2);
+            wait(20);
+        }
+        verify(title.hovered, title.text + " not hovered");
+    }
+
+    function test_menuAfterEscape(data) {
+        start(false, false, false);
+        apply("state:loginPageOpen");
+        // As on a desktop with a mouse: the offscreen platform tells the controls of none.
+        for (var name of ["File", "Options", "Help"])
+            child("menuTitle" + name).hoverEnabled = true;
+        for (var round = 0; round < 3; ++round) {
+            var title = child("menuTitle" + data.open);
+            pointAt(title);
+            mouseClick(title);
+            tryCompare(title.menu, "opened", true);
+            if (!data.hover)
+                mouseMove(win.contentItem, win.width / 2, win.height / 2);
+            keyClick(Qt.Key_Escape);
+            tryCompare(title.menu, "visible", false, 1000, "Escape, round " + round);
+            var next = child("menuTitle" + data.then);
+            pointAt(next);
+            mouseClick(next);
+            tryCompare(next.menu, "opened", true, 1000, "round " + round);
+            // A click on its title still closes it.
+            mouseClick(next);
+            tryCompare(next.menu, "visible", false);
+            mouseMove(win.contentItem, win.width / 2, win.height / 2);
+        }
+    }
+
+    // "Help" hands the help page to the system and shows its address to copy, over the login page and
+    // over a layout, chosen with the mouse or triggered.
+    function test_helpAddressShown_data() {
+        return [
+            { tag: "login page, mouse", content: false, mouse: true },
+            { tag: "login page", content: false, mouse: false },
+            { tag: "layout, mouse", content: true, mouse: true },
+        ];
+    }
+
+    function test_helpAddressShown(data) {
+        start(false, false, false);
+        apply("state:loginPageOpen");
+        if (data.content) {
+            apply("demo");
+            apply("app:loadDemoConfigSuccessful");
+            waitForState("contentPageOpen");
+        }
+        var opened = 0;
+        win.openHelp = function() { ++opened; };
+        var item = child("helpMenuItem");
+        if (data.mouse) {
+            var title = child("menuTitleHelp");
+            mouseMove(title);
+            mouseClick(title);
+            tryCompare(item.menu, "opened", true);
+            mouseClick(item);
+        } else {
+            item.triggered();
+        }
+        compare(opened, 1);
+        var dialog = child("helpAddressDialog");
+        tryCompare(dialog, "visible", true);
+        var field = findChild(dialog, "addressField");
+        var address = MainActivity.helpAddress();
+        verify(address.indexOf("file://") === 0, address);
+        verify(address.endsWith("/Contents/Resources/Help/Help.html"), address);
+        compare(field.text, address);
+        compare(findChild(dialog, "addressTitle").text, "Help");
+        verify(field.activeFocus);
+        compare(field.selectedText, address);
+        keyClick(Qt.Key_Escape);
+        verify(!dialog.visible);
+        compare(opened, 1);
     }
 
     // "About" opens the about page over the login page and toggles it; its Close hides it, and it
