@@ -634,10 +634,12 @@ void tst_RunnerEndToEnd::BurstOfConfigChangesScenario()
     QTest::qWait(2000);
     QVERIFY(InState(QStringLiteral("contentPageOpen")));
     QCOMPARE(ContentTexts(), QStringLiteral("Upload %1").arg(kBurstNotices));
-    QCOMPARE(Eval(QStringLiteral("contentPage.dynamicallyCreatedLandscapeItems.filter(function (item) {"
-                                 " return item && item.cppWidget; }).length"))
-                 .toInt(),
-        kBurstWidgets);
+    // Shown views past the first few are made in slices between frames: wait for the last of them.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Eval(QStringLiteral("contentPage.dynamicallyCreatedLandscapeItems.filter(function (item) {"
+                            " return item && item.cppWidget; }).length"))
+            .toInt(),
+        kBurstWidgets, kSlow);
     QVERIFY(!Find(QStringLiteral("connectionBanner"))->property("visible").toBool());
     QVERIFY(downloaded.count() >= 1);
 }
