@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ZUNet/Core/HandOver.h"
+
 #include <QList>
 #include <QObject>
 #include <QTest>
+#include <QThread>
 #include <QVariant>
 
 #include <type_traits>
@@ -17,10 +20,19 @@ public:
     template <typename Sender, typename Object, typename... Args>
     cThreadSignalSpy(const Sender* sender, void (Object::*signal)(Args...))
     {
+        // The arguments are copied on the emitting thread and handed over to this one as a call the
+        // thread sanitizer sees handed over: a queued connection's copies are made and read inside
+        // Qt, whose locks it cannot see.
         connect(
             sender, signal, this,
-            [this](Args... args) { append(QList<QVariant> { QVariant::fromValue(std::decay_t<Args>(args))... }); },
-            Qt::AutoConnection);
+            [this](Args... args) {
+                QList<QVariant> row { QVariant::fromValue(std::decay_t<Args>(args))... };
+                if (QThread::currentThread() == thread())
+                    append(row);
+                else
+                    QMetaObject::invokeMethod(this, HandedOver([this, row] { append(row); }), Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
     }
 
     /// True once a further emission was recorded within `timeout` milliseconds.
