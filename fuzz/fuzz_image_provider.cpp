@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (subtype == "svg")
             Check(shown.width() <= cImageProvider::kMaxRenderedSide
                 && shown.height() <= cImageProvider::kMaxRenderedSide);
-        else
-            Check(shown.size() == image->Image().size());
+        else // a bitmap is scaled down to what the view asks for, never up
+            Check(shown.width() <= image->Image().width() && shown.height() <= image->Image().height());
     }
     Check(decoded <= cConfigBase::kMaxDecodedImageBytes);
 
