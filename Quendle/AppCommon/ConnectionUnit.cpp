@@ -17,6 +17,20 @@ namespace
 
 constexpr int kReasonVersionTooOld = 7;
 
+QString ProbeFailureCause(cTestDottedIPAddress::eFailure failure)
+{
+    switch (failure) {
+    case cTestDottedIPAddress::Refused:
+        return QStringLiteral("refused");
+    case cTestDottedIPAddress::Unreachable:
+        return QStringLiteral("unreachable");
+    case cTestDottedIPAddress::TimedOut:
+        return QStringLiteral("timed out");
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 int cConnectionUnit::mNetObjectNameSuffix = 0;
@@ -275,6 +289,14 @@ void cConnectionUnit::SetConnectionFailureReason(const QString& reason)
     Q_EMIT connectionFailureReasonChanged();
 }
 
+void cConnectionUnit::SetConnectionFailureCause(const QString& cause)
+{
+    if (cause == mConnectionFailureCause)
+        return;
+    mConnectionFailureCause = cause;
+    Q_EMIT connectionFailureCauseChanged();
+}
+
 void cConnectionUnit::SetLoginTokenFailure()
 {
     AuthenticationFailedSlot();
@@ -301,6 +323,7 @@ void cConnectionUnit::ConnectToUnit(cMultiUnitFinder* finder)
     }
     ClearSignInFlags();
     SetConnectionFailureReason(QString());
+    SetConnectionFailureCause(QString());
     mProbeAddress.clear();
     mSeeking = false;
 
@@ -331,10 +354,12 @@ void cConnectionUnit::TcpPingFinishedSlot()
     if (!mProbe)
         return;
     const cTestDottedIPAddress::eState state = mProbe->GetState();
+    const cTestDottedIPAddress::eFailure failure = mProbe->GetFailure();
     delete mProbe;
     mProbe = nullptr;
 
     if (state != cTestDottedIPAddress::Reachable) {
+        SetConnectionFailureCause(ProbeFailureCause(failure));
         ClearConnected();
         Q_EMIT ConfigClientNotFound();
         return;

@@ -32,6 +32,9 @@ class cConnectionUnit : public QObject
     Q_PROPERTY(bool authenticated READ authenticated NOTIFY authenticatedChanged)
     Q_PROPERTY(bool authenticationFailed READ authenticationFailed NOTIFY authenticationFailedChanged)
     Q_PROPERTY(QString connectionFailureReason READ connectionFailureReason NOTIFY connectionFailureReasonChanged)
+    /// Why the unit did not answer when the reason is empty: "refused", "unreachable", "timed out"
+    /// or empty when not known. Set and cleared with the reason.
+    Q_PROPERTY(QString connectionFailureCause READ connectionFailureCause NOTIFY connectionFailureCauseChanged)
     Q_PROPERTY(bool lostCommsLowTTL READ lostCommsLowTTL NOTIFY lostCommsLowTTLChanged)
 
 public:
@@ -63,6 +66,7 @@ public:
     bool authenticated() const { return mAuthenticated; }
     bool authenticationFailed() const { return mAuthenticationFailed; }
     QString connectionFailureReason() const { return mConnectionFailureReason; }
+    QString connectionFailureCause() const { return mConnectionFailureCause; }
     bool lostCommsLowTTL() const { return mLostCommsLowTTL; }
     cQuendleConfigClient* ConfigClient() const { return mConfigClient; }
     UWORD ConnectionId() const { return mConnectionId; }
@@ -81,6 +85,7 @@ public:
     void SetAuthenticationFailed(bool failed);
     void SetLostCommsLowTTL(bool low);
     void SetConnectionFailureReason(const QString& reason);
+    void SetConnectionFailureCause(const QString& cause);
     void SetLoginTokenFailure();
 
 Q_SIGNALS:
@@ -89,6 +94,7 @@ Q_SIGNALS:
     void authenticatedChanged();
     void authenticationFailedChanged();
     void connectionFailureReasonChanged();
+    void connectionFailureCauseChanged();
     void lostCommsLowTTLChanged();
     void ConfigClientFound();
     void ConfigClientNotFound();
@@ -123,6 +129,7 @@ private:
     bool mAuthenticated = false;
     bool mAuthenticationFailed = false;
     QString mConnectionFailureReason;
+    QString mConnectionFailureCause;
     bool mLostCommsLowTTL = false;
     QByteArray mProbeAddress;
     QString mFallbackAddress;

@@ -61,11 +61,18 @@ cTestDottedIPAddress::eState cTestDottedIPAddress::GetState() const
     return mState;
 }
 
-void cTestDottedIPAddress::SetFinishedState(eState state)
+cTestDottedIPAddress::eFailure cTestDottedIPAddress::GetFailure() const
+{
+    std::lock_guard<std::mutex> locker(mStateLock);
+    return mFailure;
+}
+
+void cTestDottedIPAddress::SetFinishedState(eState state, eFailure failure)
 {
     {
         std::lock_guard<std::mutex> locker(mStateLock);
         mState = state;
+        mFailure = state == Failed ? failure : NoFailure;
     }
     Q_EMIT FinishedSignal();
     // Waiters go on only after the signal, so one that deletes the probe never races the emit.
@@ -105,7 +112,7 @@ void cTestDottedIPAddressWorker::Start()
     connect(mSocket, &QTcpSocket::disconnected, this, &cTestDottedIPAddressWorker::TcpPingDisconnected);
     connect(mSocket, &QTcpSocket::errorOccurred, this, &cTestDottedIPAddressWorker::AbortTcpPing);
     mSocket->connectToHost(QString::fromStdString(mAddress), mPort, QIODevice::ReadWrite);
-    QTimer::singleShot(mTimeoutMs, Qt::CoarseTimer, this, &cTestDottedIPAddressWorker::AbortTcpPing);
+    QTimer::singleShot(mTimeoutMs, Qt::CoarseTimer, this, &cTestDottedIPAddressWorker::TcpPingTimedOut);
 }
 
 void cTestDottedIPAddressWorker::TcpPingConnected()
@@ -128,9 +135,35 @@ void cTestDottedIPAddressWorker::AbortTcpPing()
 {
     if (!mSocket)
         return;
+    switch (mSocket->error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        Fail(cTestDottedIPAddress::Refused);
+        break;
+    // The socket reports no route, a host that does not answer ARP and an unreachable network alike.
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::HostNotFoundError:
+        Fail(cTestDottedIPAddress::Unreachable);
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        Fail(cTestDottedIPAddress::TimedOut);
+        break;
+    default:
+        Fail(cTestDottedIPAddress::OtherError);
+        break;
+    }
+}
+
+void cTestDottedIPAddressWorker::TcpPingTimedOut()
+{
+    if (mSocket)
+        Fail(cTestDottedIPAddress::TimedOut);
+}
+
+void cTestDottedIPAddressWorker::Fail(cTestDottedIPAddress::eFailure failure)
+{
     QTcpSocket* socket = mSocket;
     mSocket = nullptr;
-    mProbe->SetFinishedState(cTestDottedIPAddress::Failed);
+    mProbe->SetFinishedState(cTestDottedIPAddress::Failed, failure);
     // A connect that completes after the time-out must not stay open without BYE.
     socket->abort();
 }

@@ -12,12 +12,21 @@ class cTestDottedIPAddressWorker;
 
 /// Checks cheaply, on a thread of its own, that something accepts TCP connections on the ZUNet
 /// port of an address: connects, sends BYE so the unit drops the probe at once, disconnects.
-/// Reachable after a clean disconnect; failed on the first socket error or after 4000 ms.
+/// Reachable after a clean disconnect; failed on the first socket error or after 4000 ms, with
+/// what stopped it, so that a user can be told a refusal from silence.
 class cTestDottedIPAddress : public QObject
 {
     Q_OBJECT
 public:
     enum eState { Running = 0, Reachable = 1, Failed = 2 };
+    /// Why a failed probe failed.
+    enum eFailure {
+        NoFailure = 0, ///< running or reachable
+        Refused, ///< the host answered that nothing accepts connections on the port
+        Unreachable, ///< the network said the host cannot be reached (no route, no answer to ARP)
+        TimedOut, ///< nothing answered within the time-out
+        OtherError, ///< any other socket error
+    };
     static constexpr int kTimeoutMs = 4000;
 
     cTestDottedIPAddress(QObject* parent, const std::string& address);
@@ -25,7 +34,8 @@ public:
 
     void Start();
     eState GetState() const;
-    void SetFinishedState(eState state);
+    eFailure GetFailure() const;
+    void SetFinishedState(eState state, eFailure failure = NoFailure);
     /// Returns at once when the probe has finished.
     void WaitUntilFinished();
 
@@ -39,6 +49,7 @@ private:
     mutable std::mutex mStateLock;
     std::condition_variable mStateCondition;
     eState mState = Running;
+    eFailure mFailure = NoFailure;
     bool mFinished = false;
 };
 
@@ -54,10 +65,13 @@ Q_SIGNALS:
 public Q_SLOTS:
     void Start();
     void AbortTcpPing();
+    void TcpPingTimedOut();
     void TcpPingConnected();
     void TcpPingDisconnected();
 
 private:
+    void Fail(cTestDottedIPAddress::eFailure failure);
+
     cTestDottedIPAddress* mProbe;
     const std::string mAddress;
     const int mTimeoutMs;

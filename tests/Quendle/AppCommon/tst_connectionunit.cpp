@@ -12,7 +12,10 @@
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/QT/NetworkConnection.h"
 #include "ZUNet/QT/TestDottedIPAddress.h"
+#include "ZUNet/QT/TestSettings.h"
 #include "tests/support/Connections.h"
+#include "tests/support/NetTestHelpers.h"
+#include "tests/support/TestNetwork.h"
 #include "tests/support/quendle/QuendleUnit.h"
 #include "tests/support/quendle/TestConfig.h"
 
@@ -30,6 +33,7 @@ namespace
 const QString kUnitAddress = QStringLiteral("127.0.0.2");
 const QString kSecondAddress = QStringLiteral("127.0.0.3");
 const QString kNobody = QStringLiteral("127.0.0.4");
+const QString kSilent = QStringLiteral("127.0.0.5");
 
 /// Counts every notification of a unit, as QML would see them.
 struct sUnitSpies {
@@ -93,6 +97,7 @@ void tst_ConnectionUnit::cleanup()
     mUnit.reset();
     EndEveryConnection();
     mDir.reset();
+    ZUNetTestSettings::SetProbeTimeout(0);
 }
 
 bool tst_ConnectionUnit::Connect(cConnectionUnit& unit, sUnitSpies& spies)
@@ -163,25 +168,57 @@ void tst_ConnectionUnit::clientFollowsTheConfiguration()
 void tst_ConnectionUnit::unreachableTexts_data()
 {
     QTest::addColumn<QString>("text");
+    // A listener at the text's address whose queue is full, so that it drops the probe's SYNs.
+    QTest::addColumn<bool>("silentListener");
+    QTest::addColumn<int>("probeTimeoutMs");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("three dots, no address") << "10.0.0.300"
-                                            << "Invalid IP address";
-    QTest::newRow("three dots in a name") << "mixer1.stage.local.lan"
-                                          << "Invalid IP address";
-    QTest::newRow("name without a finder") << "Stage"
-                                           << "Could not resolve unit name";
-    QTest::newRow("nobody there") << kNobody << "";
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("three dots, no address") << "10.0.0.300" << false << 0 << "Invalid IP address"
+                                            << "";
+    QTest::newRow("three dots in a name") << "mixer1.stage.local.lan" << false << 0 << "Invalid IP address"
+                                          << "";
+    QTest::newRow("name without a finder") << "Stage" << false << 0 << "Could not resolve unit name"
+                                           << "";
+    QTest::newRow("nobody there, refused") << kNobody << false << 0 << ""
+                                           << "refused";
+    QTest::newRow("a host that never answers") << kSilent << true << 300 << ""
+                                               << "timed out";
+    // On the namespace's own network, where nobody answers ARP: the kernel gives up after about 3 s,
+    // within a time-out long enough not to come first.
+    QTest::newRow("nobody on the network there") << "10.77.0.9" << false << 10000 << ""
+                                                 << "unreachable";
 }
 
 void tst_ConnectionUnit::unreachableTexts()
 {
     QFETCH(QString, text);
+    QFETCH(bool, silentListener);
+    QFETCH(int, probeTimeoutMs);
     QFETCH(QString, reason);
+    QFETCH(QString, cause);
+    ZU_REQUIRE_PRIVATE_TEST_NETWORK();
+    ZUNetTestSettings::SetProbeTimeout(probeTimeoutMs);
+    std::unique_ptr<cFullBacklogListener> silent;
+    if (silentListener) {
+        silent = std::make_unique<cFullBacklogListener>(text.toLatin1().constData(), 51321);
+        QVERIFY(silent->IsValid());
+    }
     cConnectionUnit unit(nullptr, text, QStringLiteral("tarvo"), nullptr);
     sUnitSpies spies(&unit);
+    QSignalSpy causeChanged(&unit, &cConnectionUnit::connectionFailureCauseChanged);
+    // Both are there when the attempt's failure is told.
+    QString reasonAtFailure, causeAtFailure;
+    connect(&unit, &cConnectionUnit::ConfigClientNotFound, &unit, [&] {
+        reasonAtFailure = unit.connectionFailureReason();
+        causeAtFailure = unit.connectionFailureCause();
+    });
     QVERIFY(!Connect(unit, spies));
     QCOMPARE(spies.mNotFound.count(), 1);
+    QCOMPARE(reasonAtFailure, reason);
+    QCOMPARE(causeAtFailure, cause);
     QCOMPARE(unit.connectionFailureReason(), reason);
+    QCOMPARE(unit.connectionFailureCause(), cause);
+    QCOMPARE(causeChanged.count(), cause.isEmpty() ? 0 : 1);
     QVERIFY(!unit.connected());
     QCOMPARE(spies.mConnected.count(), 0);
 }
@@ -296,6 +333,7 @@ void tst_ConnectionUnit::unitGoneBeforeSignIn()
     QCOMPARE(unit.ConnectionId(), UWORD(0xFFFF));
     QVERIFY(!Connect(unit, spies));
     QCOMPARE(unit.connectionFailureReason(), QString());
+    QCOMPARE(unit.connectionFailureCause(), QStringLiteral("refused"));
 }
 
 void tst_ConnectionUnit::unitLostAfterSignInAndBack()

@@ -2,10 +2,12 @@
 #include "ZUNet/QT/TestSettings.h"
 #include "tests/support/FakeUnit.h"
 #include "tests/support/NetTestHelpers.h"
+#include "tests/support/TestNetwork.h"
 
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void reachableUnitGetsByeThenEndOfStream();
     void nothingListeningFailsAtOnce();
     void silentAddressFailsAfterTheTimeOut();
+    void failureSaysWhy_data();
+    void failureSaysWhy();
     void startTwiceProbesOnce();
     void waitUntilFinishedFromAnotherThread();
     void neverStartedProbeIsDeletedCleanly();
@@ -43,6 +47,7 @@ void tst_DottedProbe::reachableUnitGetsByeThenEndOfStream()
     probe.Start();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 3000);
     QCOMPARE(probe.GetState(), cTestDottedIPAddress::Reachable);
+    QCOMPARE(probe.GetFailure(), cTestDottedIPAddress::NoFailure);
     QTRY_VERIFY(unit.Ended(0));
     QCOMPARE(unit.Received(0).toHex(' '), QByteArray("e0 00 03 42 59 45 e7"));
     QTest::qWait(20);
@@ -78,6 +83,42 @@ void tst_DottedProbe::silentAddressFailsAfterTheTimeOut()
     QCOMPARE(probe.GetState(), cTestDottedIPAddress::Failed);
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1);
+}
+
+void tst_DottedProbe::failureSaysWhy_data()
+{
+    QTest::addColumn<QString>("address");
+    // A listener there whose queue is full, so that it drops the probe's SYNs.
+    QTest::addColumn<bool>("silentListener");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("nothing listening") << "127.0.0.3" << false << 0 << int(cTestDottedIPAddress::Refused);
+    QTest::newRow("listener that never answers") << "127.0.0.4" << true << 300 << int(cTestDottedIPAddress::TimedOut);
+    // On the namespace's own network, where nobody answers ARP: the kernel gives up after about 3 s,
+    // within a time-out long enough not to come first.
+    QTest::newRow("nobody on the network there")
+        << "10.77.0.9" << false << 10000 << int(cTestDottedIPAddress::Unreachable);
+}
+
+void tst_DottedProbe::failureSaysWhy()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, silentListener);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, failure);
+    ZU_REQUIRE_PRIVATE_TEST_NETWORK();
+    ZUNetTestSettings::SetProbeTimeout(timeoutMs);
+    std::unique_ptr<cFullBacklogListener> silent;
+    if (silentListener) {
+        silent = std::make_unique<cFullBacklogListener>(address.toLatin1().constData(), 51321);
+        QVERIFY(silent->IsValid());
+    }
+    cTestDottedIPAddress probe(nullptr, address.toStdString());
+    QCOMPARE(probe.GetFailure(), cTestDottedIPAddress::NoFailure);
+    probe.Start();
+    probe.WaitUntilFinished();
+    QCOMPARE(probe.GetState(), cTestDottedIPAddress::Failed);
+    QCOMPARE(int(probe.GetFailure()), failure);
 }
 
 void tst_DottedProbe::startTwiceProbesOnce()
