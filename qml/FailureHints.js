@@ -10,8 +10,10 @@ function looksLikeAddress(text) {
 
 var addressRule = "An address is four numbers from 0 to 255 joined by points, such as 192.168.1.20.";
 
-// `name`: the unit's name or address as the user chose it; `reason`: the unit's failure reason.
-function connectionHint(name, reason) {
+// `name`: the unit's name or address as the user chose it; `reason`: the unit's failure reason;
+// `cause`: why nothing answered when the reason is empty ("refused", "unreachable", "timed out" or
+// empty when not known).
+function connectionHint(name, reason, cause) {
     var shown = String(name);
     if (reason === "Invalid IP address" || (reason === "Could not resolve unit name" && looksLikeAddress(shown)))
         return "\"" + shown + "\" is not a valid address. " + addressRule;
@@ -21,10 +23,18 @@ function connectionHint(name, reason) {
         return "The unit needs a newer version of this app.";
     if (reason === "Incorrect password")
         return "Sign-in failed: the unit refused this user name and password.";
-    if (reason === "")
-        return "No unit answers" + (shown !== "" ? " at " + shown : "") + ": the connection was refused or not "
-                + "answered. Check the address, and that the unit is switched on and on this network.";
-    return "";
+    if (reason !== "")
+        return "";
+    var at = shown !== "" ? " at " + shown : "";
+    var check = "Check the address, and that the unit is switched on and on this network.";
+    if (cause === "refused")
+        return "The connection was refused" + at + ": a device answers there, but no unit accepts connections. "
+                + "Check the address, or wait until the unit has finished starting.";
+    if (cause === "unreachable")
+        return "No unit answers" + at + ": that address cannot be reached from this computer. " + check;
+    if (cause === "timed out")
+        return "No unit answers" + at + ": the connection was not answered in time. " + check;
+    return "No unit answers" + at + ": the connection was refused or not answered. " + check;
 }
 
 function downloadHint(reason) {

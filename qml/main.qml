@@ -466,7 +466,8 @@ ApplicationWindow {
                 taskFailurePage.failureReasonText = _application.primaryUnit ? _application.primaryUnit.connectionFailureReason : "";
                 var unit = _application.primaryUnit;
                 var unitName = unit && unit.nameOrIpAddressProperty ? unit.nameOrIpAddressProperty.stringValue : "";
-                taskFailurePage.hintText = unit ? FailureHints.connectionHint(unitName, taskFailurePage.failureReasonText)
+                taskFailurePage.hintText = unit ? FailureHints.connectionHint(unitName, taskFailurePage.failureReasonText,
+                                                                              unit.connectionFailureCause || "")
                                                 : "";
                 taskFailurePage.visible = true;
             }

@@ -195,12 +195,15 @@ class cFakePrimaryUnit : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString connectionFailureReason MEMBER mReason NOTIFY connectionFailureReasonChanged)
+    Q_PROPERTY(QString connectionFailureCause MEMBER mCause NOTIFY connectionFailureCauseChanged)
 
 public:
     QString mReason;
+    QString mCause;
 
 Q_SIGNALS:
     void connectionFailureReasonChanged();
+    void connectionFailureCauseChanged();
 };
 
 /// What the pages see of "_application": the properties are writable so that a test sets the

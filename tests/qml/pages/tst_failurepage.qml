@@ -21,10 +21,23 @@ Item {
         // The application's reasons stay as they are; the words under them follow the reason.
         function test_connectionHints_data() {
             var rule = "An address is four numbers from 0 to 255 joined by points, such as 192.168.1.20.";
+            var check = "Check the address, and that the unit is switched on and on this network.";
             return [
-                { tag: "refused or silent", name: "10.77.0.9", reason: "",
-                  hint: "No unit answers at 10.77.0.9: the connection was refused or not answered. Check the "
-                        + "address, and that the unit is switched on and on this network." },
+                { tag: "refused or silent, not known which", name: "10.77.0.9", reason: "", cause: "",
+                  hint: "No unit answers at 10.77.0.9: the connection was refused or not answered. " + check },
+                { tag: "refused", name: "10.77.0.9", reason: "", cause: "refused",
+                  hint: "The connection was refused at 10.77.0.9: a device answers there, but no unit accepts "
+                        + "connections. Check the address, or wait until the unit has finished starting." },
+                { tag: "unreachable", name: "10.77.0.9", reason: "", cause: "unreachable",
+                  hint: "No unit answers at 10.77.0.9: that address cannot be reached from this computer. " + check },
+                { tag: "timed out", name: "10.77.0.9", reason: "", cause: "timed out",
+                  hint: "No unit answers at 10.77.0.9: the connection was not answered in time. " + check },
+                { tag: "timed out, no name", name: "", reason: "", cause: "timed out",
+                  hint: "No unit answers: the connection was not answered in time. " + check },
+                { tag: "a cause of an unknown kind", name: "10.77.0.9", reason: "", cause: "elsewhere",
+                  hint: "No unit answers at 10.77.0.9: the connection was refused or not answered. " + check },
+                { tag: "a reason comes before a cause", name: "e2e.unit", reason: "Version mismatch", cause: "refused",
+                  hint: "The unit needs a newer version of this app." },
                 { tag: "a partial address taken for a name", name: "10.1", reason: "Could not resolve unit name",
                   hint: "\"10.1\" is not a valid address. " + rule },
                 { tag: "a name not found", name: "stage.rack", reason: "Could not resolve unit name",
@@ -38,7 +51,7 @@ Item {
         }
 
         function test_connectionHints(data) {
-            compare(FailureHints.connectionHint(data.name, data.reason), data.hint);
+            compare(FailureHints.connectionHint(data.name, data.reason, data.cause), data.hint);
         }
 
         function test_downloadHints_data() {

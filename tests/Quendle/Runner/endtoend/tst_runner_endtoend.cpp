@@ -16,6 +16,7 @@
 #include "Quendle/Runner/RunnerConfig.h"
 #include "Quendle/Runner/RunnerLayout.h"
 #include "Quendle/Widgets/Indicator/RoomsWidget.h"
+#include "ZUNet/QT/TestSettings.h"
 #include "tests/Quendle/Widgets/Control/MixerTestLeaves.h"
 #include "tests/support/FindIn.h"
 #include "tests/support/HexData.h"
@@ -204,6 +205,7 @@ void tst_RunnerEndToEnd::init()
 
 void tst_RunnerEndToEnd::cleanup()
 {
+    ZUNetTestSettings::SetProbeTimeout(0);
     mUnit.reset();
     QCOMPARE(mQmlWarnings->Count(), 0);
 }
@@ -408,15 +410,24 @@ void tst_RunnerEndToEnd::SignInScenario()
         QString mRoad; // to the failure page
         QString mHeadline;
         QString mReason;
+        QString mHint;
     };
+    const QString check = QStringLiteral("Check the address, and that the unit is switched on and on this network.");
     const sAttempt attempts[] = {
         { "typed address that is none", "300.1.2.3", "wonder", "connectingPageOpen,connectionAttemptFailedPageOpen",
-            "Connection attempt failed", "Invalid IP address" },
+            "Connection attempt failed", "Invalid IP address",
+            "\"300.1.2.3\" is not a valid address. An address is four numbers from 0 to 255 joined by points, such "
+            "as 192.168.1.20." },
+        // Nobody answers ARP there: the kernel gives up after about 3 s, before the probe would.
         { "typed address with nobody there", "10.77.0.9", "wonder",
-            "connectingPageOpen,connectionAttemptFailedPageOpen", "Connection attempt failed", "" },
+            "connectingPageOpen,connectionAttemptFailedPageOpen", "Connection attempt failed", "",
+            "No unit answers at 10.77.0.9: that address cannot be reached from this computer. " + check },
         { "wrong password", "", "wrong", "connectingPageOpen,downloadingConfigPageOpen,downloadConfigFailedPageOpen",
-            "Failed to download data", "Username or password incorrect" },
+            "Failed to download data", "Username or password incorrect",
+            "Sign-in failed: the unit refused this user name and password. Check both and try again." },
     };
+    // Long enough that a loaded machine does not let the time-out come before the kernel's answer.
+    ZUNetTestSettings::SetProbeTimeout(10000);
     for (const sAttempt& attempt : attempts) {
         Connect(attempt.mAddress, QStringLiteral("Alice"), attempt.mPassword);
         if (QTest::currentTestFailed())
@@ -427,10 +438,12 @@ void tst_RunnerEndToEnd::SignInScenario()
         QVERIFY2(page->property("visible").toBool(), attempt.mWhat);
         QCOMPARE(FindIn(page, QStringLiteral("headline"))->property("text").toString(), attempt.mHeadline);
         QCOMPARE(FindIn(page, QStringLiteral("reason"))->property("text").toString(), attempt.mReason);
+        QCOMPARE(FindIn(page, QStringLiteral("hint"))->property("text").toString(), attempt.mHint);
         Click(FindIn(page, QStringLiteral("okButton")));
         QTRY_VERIFY2(InState(QStringLiteral("loginPageOpen")), attempt.mWhat);
         QCOMPARE(Road(), QStringLiteral("loginPageOpen"));
     }
+    ZUNetTestSettings::SetProbeTimeout(0);
 
     // The right password: the layout of the scene the mixer is in.
     Connect(QString(), QStringLiteral("Alice"), QStringLiteral("wonder"));
