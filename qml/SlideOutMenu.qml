@@ -135,6 +135,7 @@ Item {
                 }
             }
             MenuEntry {
+                objectName: "slideOutHelpEntry"
                 visible: !_application.kioskMode
                 text: qsTr("Help")
                 onClicked: {

@@ -109,9 +109,9 @@ Item {
             }
             onAboutClicked: mainWindow.showAboutPage(true)
             onHelpClicked: {
-                MainActivity.openHelp(0, 0, mainWindow.width * Screen.devicePixelRatio,
-                                      (mainWindow.height - helpBar.height) * Screen.devicePixelRatio);
                 helpBar.visible = true;
+                mainWindow.showHelp(0, 0, mainWindow.width * Screen.devicePixelRatio,
+                                    (mainWindow.height - helpBar.height) * Screen.devicePixelRatio);
             }
         }
     }

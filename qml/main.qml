@@ -64,9 +64,17 @@ ApplicationWindow {
         }
     }
 
-    // Hands the help page to the system's opener (tests put their own in).
-    property var openHelp: function() {
-        MainActivity.openHelp(0, 0, 0, 0);
+    // Hands the help page to the system's opener, with the place a touch device shows it in (tests put
+    // their own in).
+    property var openHelp: function(x, y, width, height) {
+        MainActivity.openHelp(x, y, width, height);
+    }
+
+    // Help from the menu bar or the touch devices' menu: the page handed to the system, and its
+    // address shown for a machine on which no browser opens it.
+    function showHelp(x, y, width, height) {
+        openHelp(x, y, width, height);
+        helpAddressDialog.show(qsTr("Help"), MainActivity.helpAddress());
     }
 
     // The overlay follows this, not the page's own visibility, which reads false while the overlay
@@ -198,10 +206,7 @@ ApplicationWindow {
             CustomMenuItem {
                 objectName: "helpMenuItem"
                 text: qsTr("Help")
-                onTriggered: {
-                    mainWindow.openHelp();
-                    helpAddressDialog.show(qsTr("Help"), MainActivity.helpAddress());
-                }
+                onTriggered: mainWindow.showHelp(0, 0, 0, 0)
             }
         }
     }

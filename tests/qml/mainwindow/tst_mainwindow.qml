@@ -409,11 +409,14 @@ TestCase {
             { tag: "login page, mouse", content: false, mouse: true },
             { tag: "login page", content: false, mouse: false },
             { tag: "layout, mouse", content: true, mouse: true },
+            // The touch devices' menu: the page goes to the view under the help bar.
+            { tag: "slide-out menu, login page", platform: "android", content: false, slideOut: true },
+            { tag: "slide-out menu, layout", platform: "ios", content: true, slideOut: true },
         ];
     }
 
     function test_helpAddressShown(data) {
-        start(false, false, false);
+        start(false, false, false, data.platform);
         apply("state:loginPageOpen");
         if (data.content) {
             apply("demo");
@@ -421,9 +424,22 @@ TestCase {
             waitForState("contentPageOpen");
         }
         var opened = 0;
-        win.openHelp = function() { ++opened; };
+        var place = [];
+        win.openHelp = function(x, y, width, height) {
+            ++opened;
+            place = [x, y, width, height];
+        };
         var item = child("helpMenuItem");
-        if (data.mouse) {
+        if (data.slideOut) {
+            var menu = child("slideOutMenuRectangle").parent;
+            menu.show();
+            var entry = child("slideOutHelpEntry");
+            tryVerify(function() { return child("slideOutMenuRectangle").x === 0; }, 2000, "the menu did not slide in");
+            mouseClick(entry);
+            tryCompare(menu, "shown", false);
+            verify(place[2] > 0 && place[3] > 0 && place[3] < win.height * Screen.devicePixelRatio,
+                   "help placed at " + place);
+        } else if (data.mouse) {
             var title = child("menuTitleHelp");
             mouseMove(title);
             mouseClick(title);
@@ -433,6 +449,8 @@ TestCase {
             item.triggered();
         }
         compare(opened, 1);
+        if (!data.slideOut)
+            compare(place, [0, 0, 0, 0]);
         var dialog = child("helpAddressDialog");
         tryCompare(dialog, "visible", true);
         var field = findChild(dialog, "addressField");
