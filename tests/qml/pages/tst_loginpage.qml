@@ -311,18 +311,12 @@ Item {
             pickRow(data.row);
             verify(child("unitList").activeFocus, "a picked row gives the list the focus");
             var order = data.order;
-            for (var i = 1; i <= order.length; ++i) {
+            // Round twice: coming round, the focus lands on the list's rows again, never in the address
+            // field the list holds.
+            for (var i = 1; i <= 2 * order.length; ++i) {
                 keyClick(Qt.Key_Tab);
                 var name = order[i % order.length];
-                // Round again, the focus enters the list (with "Other..." chosen, at its address field).
-                if (i === order.length)
-                    verify(child("unitList").activeFocus, "Tab does not come round to the list");
-                else
-                    verify(holdsFocus(name), "Tab " + i + " does not reach " + name);
-            }
-            if (holdsFocus("ipAddressField")) {
-                keyClick(Qt.Key_Backtab);
-                verify(holdsFocus("unitList"), "Shift+Tab does not go from the address field to the list " + page.Window.activeFocusItem);
+                verify(holdsFocus(name), "Tab " + i + " does not reach " + name + " but " + page.Window.activeFocusItem);
             }
             for (var j = order.length - 1; j >= 0; --j) {
                 keyClick(Qt.Key_Backtab);
