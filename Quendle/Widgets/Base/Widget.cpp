@@ -595,6 +595,52 @@ void cWidget::PrependPropertyOrGroup(cPropertyBase* item)
         EnterTree(*new cEarlyObject(item), true);
 }
 
+void cWidget::ListInOrder(std::initializer_list<cWidgetTreeEntry*> entries)
+{
+    if (mRootGroup != nullptr) {
+        // Every listed entry has its object once the tree is made; one never declared has none.
+        for (cWidgetTreeEntry* entry : entries) {
+            cPropertyBase* item = entry->TreeItem();
+            if (item == nullptr || !mRootGroup->Contents().contains(item))
+                continue;
+            mRootGroup->RemovePropertyOrGroup(item);
+            mRootGroup->AppendPropertyOrGroup(item);
+        }
+        return;
+    }
+    // One pass takes the named entries out of the list after the place group; those found go back
+    // at its end in the order given. Thousands of widgets do this as a layout is read.
+    Q_ASSERT(entries.size() <= 64);
+    quint64 found = 0;
+    mLastBackEntry = nullptr;
+    for (cWidgetTreeEntry** link = &mBackEntries; *link != nullptr;) {
+        const auto named = std::find(entries.begin(), entries.end(), *link);
+        if (named != entries.end() && named - entries.begin() < 64) {
+            found |= quint64(1) << (named - entries.begin());
+            *link = std::exchange((*link)->mNextEntry, nullptr);
+        } else {
+            mLastBackEntry = *link;
+            link = &(*link)->mNextEntry;
+        }
+    }
+    int index = 0;
+    for (cWidgetTreeEntry* entry : entries) {
+        if ((found >> index++) & 1U)
+            EnterTree(*entry, false);
+    }
+}
+
+void cWidget::Unlist(cWidgetTreeEntry& entry)
+{
+    if (mRootGroup != nullptr) {
+        if (cPropertyBase* item = entry.TreeItem())
+            mRootGroup->RemovePropertyOrGroup(item);
+        return;
+    }
+    LeaveTree(entry);
+    entry.mNextEntry = nullptr;
+}
+
 QList<cProperty*> cWidget::AllProperties() const
 {
     return RootGroup()->AllProperties();

@@ -10,6 +10,7 @@
 
 #include "Quendle/Widgets/Base/LayoutReader.h"
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,12 @@ public:
     cIntProperty* PositionLockProperty() const;
     void AppendPropertyOrGroup(cPropertyBase* item);
     void PrependPropertyOrGroup(cPropertyBase* item);
+    /// Moves these declared properties to the end of the list, in this order: the editor shows a
+    /// class's properties in its own order, whatever order its parts declared them in. Entries
+    /// not declared are passed over.
+    void ListInOrder(std::initializer_list<cWidgetTreeEntry*> entries);
+    /// Takes a declared property off the list: the widget keeps it, the editor does not show it.
+    void Unlist(cWidgetTreeEntry& entry);
     QList<cProperty*> AllProperties() const;
     /// Whether the property tree has been made.
     bool PropertiesMade() const { return mRootGroup != nullptr; }

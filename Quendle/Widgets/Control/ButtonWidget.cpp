@@ -144,6 +144,10 @@ void cZUNetButtonWidget::DeclareFunction()
 
 void cZUNetButtonWidget::FinishInit()
 {
+    ListInOrder({ &mRadius, &mText, &mFont, &mTextColour, &mOffColour, &mOffImage, &mOnColour, &mOnImage, &mHoldTime,
+        &mFunction, &mChannelType, &mChannelNumber, &mDestChannelType, &mDestChannelNumber, &mPAFLNumber, &mSceneNumber,
+        &mMuteGroup, &mAMMNumber, &mMinGain, &mMaxGain, &mMinToMinusInf, &mMidiPress, &mMidiRelease, &mCustomIPPress,
+        &mCustomIPRelease, &mFxUnit, &mLeftRightSource, &mGlobalLocalSource });
     SetButtonType();
     CreateDriver();
     ConnectSignalsAndSlots();

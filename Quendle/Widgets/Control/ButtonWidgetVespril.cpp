@@ -102,6 +102,8 @@ void cZUNetButtonWidgetVespril::Init()
     mPlaybackTrack.Declare(*this, "Track Number", 1, 1, 65535);
     mPlaybackChannel.Declare(*this, "Playback Channel", 0, channels);
     FinishInit();
+    ListInOrder(
+        { &mPagingDestChannels, &mRoomA, &mRoomB, &mAltImage, &mAltColour, &mPlaybackTrack, &mPlaybackChannel });
 }
 
 std::list<std::string> cZUNetButtonWidgetVespril::GetAllObjectRequestRegExpsStatic()

@@ -68,6 +68,9 @@ void cZUNetFaderWidget::InitLeaf(const tCodeTable& channelTypes, const tCodeTabl
     const QStringList channelLabels = channelTypes.Labels();
     mChannelType.Declare(*this, "Channel Type", 0, channelLabels);
     mDestChannelType.Declare(*this, "Dest Channel Type", 0, channelLabels);
+    ListInOrder({ &mOverlayColour, &mText, &mFont, &mTextColour, &mKnobColour, &mControlImage, &mBackgroundImage,
+        &mShowScale, &mOrientation, &mLevelType, &mChannelType, &mChannelNumber, &mDestChannelType, &mDestChannelNumber,
+        &mAudioTaper, &mMinGain, &mMaxGain, &mMinToInf });
     mLevelTypeCodes = levelTypes.Codes();
     mLevelType.UpdateComboValues(levelTypes.Labels(), 0, true);
     ConnectSignalsAndSlots();

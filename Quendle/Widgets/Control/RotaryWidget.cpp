@@ -37,6 +37,13 @@ cZUNetRotaryWidget::cZUNetRotaryWidget(int id, QObject* parent, const cConfigBas
     mBackgroundImage.setStringValue(QStringLiteral("default_gen_rotary_0"));
 }
 
+void cZUNetRotaryWidget::AddProppertiesToList()
+{
+    ListInOrder({ &mOverlayColour, &mText, &mFont, &mTextColour, &mKnobColour, &mControlImage, &mBackgroundImage,
+        &mControlType, &mLevelType, &mChannelType, &mChannelNumber, &mDestChannelType, &mDestChannelNumber,
+        &mAudioTaper, &mMinGain, &mMaxGain, &mMinToInf });
+}
+
 void cZUNetRotaryWidget::ConnectSignalsAndSlots()
 {
     cZUNetLevelControlWidgetBase::ConnectSignalsAndSlots();

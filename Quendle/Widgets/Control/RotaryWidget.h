@@ -52,6 +52,8 @@ public Q_SLOTS:
     void PropertyControlTypeChanged();
 
 protected:
+    /// Puts the properties in the editor's order; the leaves call it once theirs are declared.
+    void AddProppertiesToList();
     /// Level type / channel type / number [/ dest type / dest number], with `channelTypes`.
     std::string LevelKey(const tCodeTable& channelTypes) const;
 

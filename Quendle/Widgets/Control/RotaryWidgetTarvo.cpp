@@ -45,6 +45,7 @@ void cZUNetRotaryWidgetTarvo::Init()
     mDestChannelType.Declare(*this, "Dest Channel Type", 0, channelTypes);
     mControlType.Declare(*this, "Control Type", 0, controlTypes);
     ConnectSignalsAndSlots();
+    AddProppertiesToList();
     SetPropertyVisibility();
 }
 

@@ -54,6 +54,7 @@ void cZUNetRotaryWidgetVespril::Init()
     mCurrentControlTypes = mControlTypeIndexToCodesWithoutOldTypes;
     mControlType.Declare(*this, "Control Type", 0, mCurrentControlTypes.Labels());
     ConnectSignalsAndSlots();
+    AddProppertiesToList();
     SetPropertyVisibility();
 }
 

@@ -73,6 +73,9 @@ cZUNetSourceSelectorWidget::cZUNetSourceSelectorWidget(int id, QObject* parent, 
     mConfirmText.Declare(*this, "Confirm Text", QStringLiteral("OK"));
     mBackgroundImage.Declare(*this, "Background Image", images);
     mItemImage.Declare(*this, "Item Image", images);
+    ListInOrder({ &mInterfaceType, &mSourceSelector, &mConfirmText, &mFont, &mTextColour, &mConfirmButtonStyle,
+        &mArrowStyle, &mArrowAlignment, &mBackgroundImage, &mBackgroundColour, &mBorderColourMode, &mBorderColour,
+        &mItemColour, &mItemImage, &mRadius });
     mBackgroundImage.setStringValue(kDefaultBackground);
     mItemImage.setStringValue(kDefaultBackground);
 

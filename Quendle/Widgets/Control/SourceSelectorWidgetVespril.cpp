@@ -25,6 +25,8 @@ void cZUNetSourceSelectorWidgetVespril::Init()
     cZUNetSourceSelectorWidget::Init();
     static const QStringList selectorTypes = mSelectorTypesToCodes.Labels();
     mSelectorType.Declare(*this, "Selector Type", 0, selectorTypes);
+    // Kept and stored with the layout, but never offered: the family has one selector type.
+    Unlist(mSelectorType);
 }
 
 std::list<std::string> cZUNetSourceSelectorWidgetVespril::GetAllObjectRequestRegExps() const

@@ -61,6 +61,9 @@ void cZUNetLEDIndicatorWidget::Init()
     mChannelType.Declare(*this, "Channel Type", 0, channelTypes);
     mDestChannelType.Declare(*this, "Dest Channel Type", 0, channelTypes);
     mSceneNumber.Declare(*this, SceneNumberLabel(), 1, 1, 500);
+    ListInOrder({ &mRadius, &mText, &mFont, &mTextColour, &mOffColour, &mOffImage, &mOnColour, &mOnImage, &mFunction,
+        &mSceneNumber, &mChannelType, &mChannelNumber, &mDestChannelType, &mDestChannelNumber, &mPAFLNumber,
+        &mMuteGroup, &mAMMNumber, &mFxUnit, &mLeftRightSource, &mGlobalLocalSource });
     SetButtonType();
     ConnectSignalsAndSlots();
     SetPropertyVisibility();

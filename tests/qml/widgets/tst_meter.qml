@@ -95,6 +95,45 @@ Item {
             fuzzyCompare(found[3].x, 232 - 232 * 38 / 58, 0.001);
             compare(found[0].height, 40);
             compare(findChild(view, "label").font.pixelSize, 0.7 * 40);
+            // On its side the label keeps a margin of 2 % of the bar's length below it.
+            fuzzyCompare(findChild(view, "label").y, 40 + 0.02 * 232, 0.001);
+        }
+
+        // The second brand's bar: red at the loud end, yellow at +3 dB, green at -15 dB, blue at the
+        // quiet end; the default bar otherwise.
+        function test_gradientOfTheBrand_data() {
+            return [
+                { tag: "default", brand: false, positions: [0, 2.5 / 58, 4.5 / 58, 15 / 58, 16 / 58, 1, 90 / 58],
+                  colours: ["#ff0000", "#ff0000", "#ffa500", "#ffff00", "#00ff00", "#008000", "#0064ff"] },
+                { tag: "second brand", brand: true, positions: [0, 15 / 58, 33 / 58, 1],
+                  colours: ["#ff0000", "#ffff00", "#00ff00", "#0000ff"] }
+            ];
+        }
+
+        function test_gradientOfTheBrand(data) {
+            _application.melvarBuild = data.brand;
+            try {
+                var view = make('x="0.1" y="0.1" width="0.1" height="0.58"');
+                var bar = findChild(view, "gradientBar");
+                verify(bar.visible);
+                var stops = bar.gradient.stops;
+                compare(stops.length, data.positions.length);
+                for (var i = 0; i < stops.length; ++i) {
+                    fuzzyCompare(stops[i].position, data.positions[i], 1e-6);
+                    verify(Qt.colorEqual(stops[i].color, data.colours[i]), i + ": " + stops[i].color);
+                }
+            } finally {
+                _application.melvarBuild = false;
+            }
+        }
+
+        // A pixel aspect of 0 keeps no shape: the bar fills the widget.
+        function test_pixelAspectOfZeroFills() {
+            var view = make('x="0.1" y="0.1" width="0.1" height="0.58" contentSizeMode="0"');
+            compare(view.pixelAspect, 0);
+            compare([view.contentX, view.contentY, view.contentWidth, view.contentHeight], [0, 0, 40, 232]);
+            var bar = findChild(view, "bar");
+            compare([bar.width, bar.height], [40, 232]);
         }
 
         function test_imageBar() {

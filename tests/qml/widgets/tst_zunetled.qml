@@ -97,6 +97,34 @@ Item {
             compare(led.value, false, "no flash while the fader stays up");
         }
 
+        // Without a widget object: unlit, the built-in off image, the LED's default colours and size,
+        // no caption.
+        function test_fallbacksWithoutAWidget() {
+            var component = Qt.createComponent(_application.viewUrl("zunet_led"));
+            compare(component.status, Component.Ready, component.errorString());
+            var led = createTemporaryObject(component, root, { runner: true });
+            verify(led !== null);
+            compare(led.value, false);
+            verify(Qt.colorEqual(led.offColour, "#D7D6D5"));
+            compare(led.onColour.a, 0, "no on colour");
+            compare(led.imageOffIdentifier, "default_led_off_0");
+            compare(led.imageOnIdentifier, "default_led_on_0");
+            compare(led.cornerRadius, 0.1);
+            compare(led.textFont, "lato");
+            verify(Qt.colorEqual(led.textColour, "black"));
+            compare(led.width, 0.05 * root.width);
+            compare(led.height, 0.05 * root.height);
+            var off = child(led, "ledOffImage");
+            verify(off.visible);
+            compare(off.imageIdentifier, "default_led_off_0");
+            verify(Qt.colorEqual(off.colour, "#D7D6D5"));
+            verify(!child(led, "ledOnImage").visible);
+            verify(!child(led, "ledFace").visible);
+            var caption = child(led, "caption");
+            verify(!caption.visible);
+            compare(caption.text, "");
+        }
+
         function test_captionUnderTheLamp() {
             var led = view("zunet_led", 'text="PFL" textColour="#102030"');
             var caption = child(led, "caption");

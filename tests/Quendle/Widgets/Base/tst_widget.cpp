@@ -1,5 +1,6 @@
 #include "Quendle/Properties/Properties.h"
 #include "Quendle/Properties/PropertyGroup.h"
+#include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/Widget.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/quendle/TestConfig.h"
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void defaultsAndPropertyTree();
     void propertyTreeMadeOnFirstUse_data();
     void propertyTreeMadeOnFirstUse();
+    void listInOrder_data();
+    void listInOrder();
     void setterSignals_data();
     void setterSignals();
     void disabledAndOffline();
@@ -409,6 +412,44 @@ void tst_Widget::propertyTreeMadeOnFirstUse()
     QCOMPARE(widget.xFraction(), 0.5f);
     widget.ContentSizeModeProperty()->setIntValue(0);
     QCOMPARE(widget.pixelAspect(), -1.0f);
+}
+
+void tst_Widget::listInOrder_data()
+{
+    QTest::addColumn<bool>("treeFirst");
+    QTest::newRow("tree made before") << true;
+    QTest::newRow("tree made after") << false;
+}
+
+// A class puts its properties in its own order whenever the tree is made; one taken off the list
+// is still the widget's; one never declared is passed over.
+void tst_Widget::listInOrder()
+{
+    QFETCH(bool, treeFirst);
+    cUnknownWidget widget(1, nullptr, "t");
+    if (treeFirst)
+        QVERIFY(widget.RootGroup() != nullptr);
+    cLazyString a, b, c, d, kept, never;
+    a.Declare(widget, "A", QString());
+    b.Declare(widget, "B", QString());
+    c.Declare(widget, "C", QString());
+    d.Declare(widget, "D", QString());
+    kept.Declare(widget, "Kept", QString());
+    widget.ListInOrder({ &c, &never, &a });
+    widget.Unlist(kept);
+    auto labels = [&widget] {
+        QStringList names;
+        for (const cPropertyBase* item : widget.RootGroup()->Contents())
+            names << item->name();
+        return names;
+    };
+    QCOMPARE(labels(), (QStringList { "Visual", "B", "D", "C", "A" }));
+    widget.ListInOrder({ &a, &b });
+    QCOMPARE(labels(), (QStringList { "Visual", "D", "C", "A", "B" }));
+    QVERIFY(kept.Object());
+    QCOMPARE(kept.Object()->parent(), &widget);
+    QVERIFY(!widget.AllProperties().contains(kept.Object()));
+    QVERIFY(!never.IsMade());
 }
 
 void tst_Widget::setterSignals_data()

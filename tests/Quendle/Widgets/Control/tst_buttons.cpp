@@ -6,6 +6,7 @@
 #include "Quendle/Drivers/CustomIPNetObject.h"
 #include "Quendle/Drivers/PlaybackNetObject.h"
 #include "Quendle/Drivers/ValueDrivers.h"
+#include "Quendle/Properties/CustomIPProperty.h"
 #include "Quendle/Properties/Properties.h"
 #include "Quendle/Widgets/Control/ButtonWidgetTarvo.h"
 #include "Quendle/Widgets/Control/ButtonWidgetVespril.h"
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
 
+    void propertiesShownPerFunction_data();
+    void propertiesShownPerFunction();
     void tarvoKeys_data();
     void tarvoKeys();
     void tarvoPatternsCoverEveryKey();
@@ -182,6 +185,98 @@ void tst_Buttons::cleanupTestCase()
 {
     mConfig.reset();
     mApplication.reset();
+}
+
+void tst_Buttons::propertiesShownPerFunction_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QStringList>("shown");
+    const QString tarvo = QStringLiteral("zunet_button");
+    const QString vespril = QStringLiteral("vsp_zunet_button");
+    const QStringList hold { "Press/Hold Time (ms)" };
+    const QStringList channel { "Channel Type", "Channel Number" };
+    const QStringList destination { "Dest Channel Type", "Dest Channel Number" };
+    const QStringList window { "Min Gain", "Max Gain", "Min = -inf" };
+    QTest::newRow("mute") << tarvo << "mute" << hold + channel;
+    QTest::newRow("pafl") << tarvo << "pafl" << hold + channel + QStringList { "PAFL Number" };
+    QTest::newRow("pafl clear") << tarvo << "paflclear" << hold + QStringList { "PAFL Number" };
+    QTest::newRow("scene recall") << tarvo << "scenerecall" << hold + QStringList { "Scene Number" };
+    QTest::newRow("talkback assign") << tarvo << "talkbackassign" << hold + destination;
+    QTest::newRow("mute group") << tarvo << "mutegrp" << hold + QStringList { "Mute Group" };
+    QTest::newRow("level up") << tarvo << "levelup" << hold + channel + window;
+    QTest::newRow("level down") << tarvo << "leveldown" << hold + channel + window;
+    QTest::newRow("send level up") << tarvo << "sendlevelup" << hold + channel + destination + window;
+    QTest::newRow("send level down") << tarvo << "sendleveldown" << hold + channel + destination + window;
+    QTest::newRow("amm channel active") << tarvo << "ammchactive" << hold + QStringList { "Channel Number" };
+    QTest::newRow("amm in-out") << tarvo << "amminout" << hold + QStringList { "AMM Number" };
+    QTest::newRow("tap tempo: no hold time") << tarvo << "taptempo" << QStringList { "FX Unit", "Source", "Source" };
+    QTest::newRow("custom MIDI: its messages, no hold time")
+        << tarvo << "custmidi" << QStringList { "MIDI Press", "MIDI Release" };
+    QTest::newRow("send assign") << tarvo << "sendonoff" << hold + channel + destination;
+
+    QTest::newRow("second family mute") << vespril << "mute" << hold + channel;
+    QTest::newRow("crosspoint mute") << vespril << "xpmute" << hold + channel + destination;
+    QTest::newRow("preset recall") << vespril << "scenerecall" << hold + QStringList { "Preset Number" };
+    QTest::newRow("second family level up") << vespril << "levelup" << hold + channel + window;
+    QTest::newRow("crosspoint level down") << vespril << "sendleveldown" << hold + channel + destination + window;
+    QTest::newRow("second family amm in-out") << vespril << "amminout" << hold + QStringList { "AMM Number" };
+    QTest::newRow("second family custom MIDI") << vespril << "custmidi" << QStringList { "MIDI Press", "MIDI Release" };
+    QTest::newRow("custom IP: its messages, no hold time")
+        << vespril << "custip" << QStringList { "IP Press", "IP Release" };
+    QTest::newRow("paging") << vespril << "paging" << hold + QStringList { "Channel Number", "Dest Channels" };
+    QTest::newRow("playback") << vespril << "playback"
+                              << hold
+            + QStringList { "Paused Image", "Paused Colour", "Track Number", "Playback Channel" };
+    QTest::newRow("room divider") << vespril << "roomdivider" << hold + QStringList { "Room A", "Room B" };
+}
+
+// Behind the looks and the Function, the editor shows exactly what the function uses, in list order;
+// a change of function on an existing button shows the same as a button loaded with it.
+void tst_Buttons::propertiesShownPerFunction()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, function);
+    QFETCH(QStringList, shown);
+    auto visibleAfterTheLooks = [](cZUNetButtonWidget& widget) {
+        QStringList visible;
+        bool looksDone = false;
+        for (cProperty* property : widget.AllProperties()) {
+            if (!looksDone) {
+                looksDone = property->name() == QLatin1String("On Image");
+                continue;
+            }
+            if (!property->visible() || property->name() == QLatin1String("Function"))
+                continue;
+            QString name = property->name();
+            // The MIDI and network messages share their labels.
+            if (auto* message = qobject_cast<cCustomIPProperty*>(property))
+                name.prepend(message->isMIDI() ? QStringLiteral("MIDI ") : QStringLiteral("IP "));
+            visible << name;
+        }
+        return visible;
+    };
+    const bool isTarvo = type == QLatin1String("zunet_button");
+    std::unique_ptr<cZUNetButtonWidget> loaded;
+    std::unique_ptr<cZUNetButtonWidget> changed;
+    if (isTarvo) {
+        loaded = Tarvo(QStringLiteral("function=\"%1\"").arg(function));
+        changed = Tarvo(QStringLiteral("function=\"mute\""), 2);
+    } else {
+        loaded = Vespril(QStringLiteral("function=\"%1\"").arg(function));
+        changed = Vespril(QStringLiteral("function=\"mute\""), 2);
+    }
+    QCOMPARE(loaded->FunctionCode(), function);
+    QCOMPARE(visibleAfterTheLooks(*loaded), shown);
+    // Through the editor's property, as a person changes it.
+    const QStringList codes = isTarvo ? cZUNetButtonWidgetTarvo::mButtonFunctionIndexToCodes.Codes()
+                                      : cZUNetButtonWidgetVespril::mButtonFunctionIndexToCodes.Codes();
+    for (cProperty* property : changed->AllProperties()) {
+        if (property->name() == QLatin1String("Function"))
+            property->setValue(QVariant(int(codes.indexOf(function))));
+    }
+    QCOMPARE(changed->FunctionCode(), function);
+    QCOMPARE(visibleAfterTheLooks(*changed), shown);
 }
 
 void tst_Buttons::tarvoKeys_data()

@@ -58,6 +58,18 @@ QJsonObject Description()
         keys.insert(QStringLiteral("paflclear/%1").arg(pafl - 1),
             QJsonArray { QJsonArray { QStringLiteral("PaflClear%1").arg(pafl), 4096 },
                 QJsonArray { QStringLiteral("PaflState%1").arg(pafl), 4096 } });
+    // Room dividers between room 1 and rooms 2 and 3; paging zones 1 to 3 on one object.
+    key("roomdivider/0/1", "Divider12");
+    key("roomdivider/0/2", "Divider13");
+    auto zones = [&keys](const char* path, std::initializer_list<int> parameters) {
+        QJsonArray pairs;
+        for (int parameter : parameters)
+            pairs.append(QJsonArray { QStringLiteral("Zones"), 4096 + parameter });
+        keys.insert(QLatin1String(path), pairs);
+    };
+    zones("paging/0/0", { 0 });
+    zones("paging/0/0/2", { 0, 2 });
+    zones("paging/0/2", { 2 });
     description.insert(QStringLiteral("keys"), keys);
     QJsonArray objects = description.value(QStringLiteral("objects")).toArray();
     auto object = [&objects](const char* name, int size, int value) {
@@ -72,6 +84,9 @@ QJsonObject Description()
     object("PaflState1", 1, 0);
     object("PaflClear2", 1, 5);
     object("PaflState2", 1, 0);
+    object("Divider12", 1, 0);
+    object("Divider13", 1, 0);
+    objects.append(QJsonObject { { "name", "Zones" }, { "parameters", 3 }, { "size", 1 }, { "value", 1 } });
     description.insert(QStringLiteral("objects"), objects);
     return description;
 }
@@ -113,6 +128,8 @@ private Q_SLOTS:
     void burstAtTheUnitIsShownAtItsLastValue();
     void paflClearIsToldTheUnitsState();
     void rebindWhileOnline();
+    void roomsChangedOnLine();
+    void pagingZonesChangedOnLine();
     void sameIdsInTwoLayouts();
     void objectTheUnitDoesNotHave();
     void listenerGoesWithTheWidget();
@@ -130,6 +147,11 @@ private:
     int Ask(const QString& command, const QString& prefix) { return mUnit->Ask(command, prefix); }
     int UnitValue(const QString& object) { return Ask("get " + object, "unit: value " + object + "[0] "); }
     int UnitLinks(const QString& object) { return Ask("links " + object, "unit: links " + object + "[0] "); }
+    int UnitLinksAt(const QString& object, int parameter)
+    {
+        return Ask(QStringLiteral("links %1 %2").arg(object).arg(parameter),
+            QStringLiteral("unit: links %1[%2] ").arg(object).arg(parameter));
+    }
     int UnitListeners(const QString& path) { return Ask("listeners " + path, "unit: listeners " + path + " "); }
     bool Set(const QString& object, int value)
     {
@@ -370,6 +392,88 @@ void tst_MixerBinding::rebindWhileOnline()
 
     widget->SetOffline();
     QTRY_COMPARE_WITH_TIMEOUT(UnitLinks(QStringLiteral("PaflState2")), 0, 10000);
+}
+
+namespace
+{
+
+/// Sets the editor property of this label as a person does in the editor.
+void SetProperty(cWidget& widget, const QString& label, const QVariant& value)
+{
+    for (cProperty* property : widget.AllProperties()) {
+        if (property->name() == label)
+            property->setValue(value);
+    }
+}
+
+} // namespace
+
+// A room divider whose rooms change on line moves to the other divider: the old one no longer
+// reaches it, the new one does.
+void tst_MixerBinding::roomsChangedOnLine()
+{
+    QVERIFY(Set(QStringLiteral("Divider12"), 0));
+    QVERIFY(Set(QStringLiteral("Divider13"), 0));
+    auto button = WidgetTest::Make<cZUNetButtonWidgetVespril>(
+        QStringLiteral("<Widget id=\"5\" type=\"vsp_zunet_button\" unitId=\"0\" function=\"roomdivider\" "
+                       "roomA=\"1\" roomB=\"2\"/>"),
+        5, nullptr, *mConfig);
+    button->SetOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(UnitLinks(QStringLiteral("Divider12")), 1, 10000);
+    QVERIFY(Set(QStringLiteral("Divider12"), 1));
+    QTRY_VERIFY(button->value());
+
+    SetProperty(*button, QStringLiteral("Room B"), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(UnitLinks(QStringLiteral("Divider13")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(UnitLinks(QStringLiteral("Divider12")), 0, 10000);
+    // The new divider's state (open) is shown, and only its changes reach the button.
+    QTRY_VERIFY(!button->value());
+    QVERIFY(Set(QStringLiteral("Divider12"), 0));
+    QVERIFY(Set(QStringLiteral("Divider12"), 1));
+    QTest::qWait(50);
+    QVERIFY(!button->value());
+    button->clicked();
+    QTRY_COMPARE(UnitValue(QStringLiteral("Divider13")), 1);
+    QCOMPARE(UnitValue(QStringLiteral("Divider12")), 1);
+
+    SetProperty(*button, QStringLiteral("Room A"), 2);
+    // Rooms 2 and 3 have no divider at the unit: the button shows disabled and holds no link.
+    QTRY_VERIFY_WITH_TIMEOUT(button->disabled(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(UnitLinks(QStringLiteral("Divider13")), 0, 10000);
+    button->SetOffline();
+}
+
+// A paging button whose zones change on line links exactly the new zones.
+void tst_MixerBinding::pagingZonesChangedOnLine()
+{
+    auto button = WidgetTest::Make<cZUNetButtonWidgetVespril>(
+        QStringLiteral("<Widget id=\"6\" type=\"vsp_zunet_button\" unitId=\"0\" function=\"paging\" "
+                       "pagingDestChannels=\"1\"/>"),
+        6, nullptr, *mConfig);
+    button->SetOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(UnitLinksAt(QStringLiteral("Zones"), 0), 1, 10000);
+
+    SetProperty(*button, QStringLiteral("Dest Channels"), QStringLiteral("1,3"));
+    QTRY_COMPARE_WITH_TIMEOUT(UnitLinksAt(QStringLiteral("Zones"), 2), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(button->PagingZoneDrivers().size()), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!gSystemBuilder->IsBusy() && gSystemBuilder->GetQueued() == 0, 10000);
+    QCOMPARE(UnitLinksAt(QStringLiteral("Zones"), 0), 1);
+    QCOMPARE(UnitLinksAt(QStringLiteral("Zones"), 1), 0);
+    // A press closes both zones at the unit.
+    button->pressed();
+    QTRY_COMPARE(Ask(QStringLiteral("get Zones 0"), QStringLiteral("unit: value Zones[0] ")), 0);
+    QTRY_COMPARE(Ask(QStringLiteral("get Zones 2"), QStringLiteral("unit: value Zones[2] ")), 0);
+    button->released();
+
+    SetProperty(*button, QStringLiteral("Dest Channels"), QStringLiteral("3"));
+    QTRY_COMPARE_WITH_TIMEOUT(UnitLinksAt(QStringLiteral("Zones"), 0), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!gSystemBuilder->IsBusy() && gSystemBuilder->GetQueued() == 0, 10000);
+    QCOMPARE(UnitLinksAt(QStringLiteral("Zones"), 2), 1);
+    QVERIFY(!button->disabled());
+
+    button->SetOffline();
+    button.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(UnitLinksAt(QStringLiteral("Zones"), 2), 0, 10000);
 }
 
 void tst_MixerBinding::levelWidgetBothWays()

@@ -394,6 +394,11 @@ void tst_Rotary::vesprilControlTypeChangedInTheEditor_data()
     QTest::newRow("to crosspoint") << QList<int> { 1 } << "corvoxplevel" << 2 << "sendlevel/ip/2/zone/0" << true;
     QTest::newRow("to balance") << QList<int> { 2 } << "corvooutputBal" << 1 << "outputBal/mainlevel/zone/2" << false;
     QTest::newRow("level again") << QList<int> { 2, 0 } << "corvolevel" << 4 << "mainlevel/ip/2" << false;
+    // An entry the table does not have names no control: nothing to ask for, and the channel types and
+    // destination stay as they were.
+    QTest::newRow("past the table") << QList<int> { 3 } << "" << 4 << "" << false;
+    QTest::newRow("before the table") << QList<int> { -1 } << "" << 4 << "" << false;
+    QTest::newRow("crosspoint, then past the table") << QList<int> { 1, 7 } << "" << 2 << "" << false;
 }
 
 // Outside loading, a new control type offers its own channel types from the first (the input), and

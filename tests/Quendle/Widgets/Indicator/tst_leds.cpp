@@ -19,6 +19,7 @@
 #include "tests/support/quendle/WidgetTestKit.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void linksRunFromTheUnit();
     void faderFunctions_data();
     void faderFunctions();
+    void overlappingFaderStartPulses();
     void faderFollowedThroughTheLink();
     void functionChangeOnLine();
     void switchStateShown();
@@ -456,6 +458,33 @@ void tst_LEDs::faderFunctions()
             QTRY_VERIFY_WITH_TIMEOUT(!widget->value(), 1000);
         }
     }
+}
+
+// A fader that leaves the bottom again while its last pulse still shows gets a whole pulse of its own:
+// the earlier pulse's end does not cut the later one short.
+void tst_LEDs::overlappingFaderStartPulses()
+{
+    auto widget = Tarvo("function=\"faderstart\"");
+    widget->SetOnline();
+    QVERIFY(widget->UWORDDriver());
+    QElapsedTimer sinceLater;
+    qint64 litFor = -1;
+    connect(widget.get(), &cZUNetControlWidgetBase::valueChanged, this, [&] {
+        if (!widget->value() && sinceLater.isValid())
+            litFor = sinceLater.elapsed();
+    });
+    widget->UWORDDriver()->SetValue(0);
+    widget->UWORDDriver()->SetValue(5000);
+    QVERIFY(widget->value());
+    QTest::qWait(60);
+    widget->UWORDDriver()->SetValue(0);
+    widget->UWORDDriver()->SetValue(6000);
+    sinceLater.start();
+    QVERIFY(widget->value());
+    QTRY_VERIFY_WITH_TIMEOUT(litFor >= 0, 2000);
+    // A timer may fire a little early; the earlier pulse would end 40 ms into this one.
+    QVERIFY2(litFor >= 90, qPrintable(QString::number(litFor)));
+    QVERIFY(!widget->value());
 }
 
 // End to end: the fader's level at the moment the link is made already lights a fader-on LED, and

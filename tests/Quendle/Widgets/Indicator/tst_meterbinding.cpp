@@ -31,6 +31,10 @@ QJsonObject Description()
     QJsonObject keys = description.value(QStringLiteral("keys")).toObject();
     keys.insert(QStringLiteral("meter/postpre/ip/0"), cQuendleUnit::Key(QStringLiteral("MeterStream")));
     keys.insert(QStringLiteral("meter/postpre/ip/1"), cQuendleUnit::Key(QStringLiteral("MeterDatagram")));
+    // Another meter type of input 1, and the two sides of stereo group 1.
+    keys.insert(QStringLiteral("meter/postcomp/ip/0"), cQuendleUnit::Key(QStringLiteral("MeterDatagram")));
+    keys.insert(QStringLiteral("meter/postfad/stgrp/0/lefths"), cQuendleUnit::Key(QStringLiteral("MeterStream")));
+    keys.insert(QStringLiteral("meter/postfad/stgrp/0/righths"), cQuendleUnit::Key(QStringLiteral("MeterDatagram")));
     description.insert(QStringLiteral("keys"), keys);
     description.insert(QStringLiteral("meters"),
         QJsonArray { QJsonObject { { "name", "MeterStream" }, { "datagram", false } },
@@ -52,6 +56,7 @@ private Q_SLOTS:
     void levelsFromTheUnit();
     void levelsAtTheMetersPace_data();
     void levelsAtTheMetersPace();
+    void meterTypeOrSourceChangedOnLine();
 
 private:
     /// A bar meter of the unit's input `channel`, set on line.
@@ -174,6 +179,40 @@ void tst_MeterBinding::levelsAtTheMetersPace()
 
     meter->SetOffline();
     QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(object), 0, 10000);
+}
+
+// A new meter type or side chosen on line asks the unit again: the link moves to the meter the new
+// key names and the levels follow it.
+void tst_MeterBinding::meterTypeOrSourceChangedOnLine()
+{
+    auto meter = OnlineMeter(1);
+    QVERIFY(meter);
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(QStringLiteral("MeterStream")), 1, 10000);
+    const int postcomp = meter->MeterTypeCodes().indexOf(QStringLiteral("postcomp"));
+    QVERIFY(postcomp > 0);
+    meter->mMeterTypeProperty->setValue(postcomp);
+    QCOMPARE(meter->RequestKey(), std::string("meter/postcomp/ip/0"));
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(QStringLiteral("MeterDatagram")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(QStringLiteral("MeterStream")), 0, 10000);
+    QVERIFY(mUnit->Command(QStringLiteral("level MeterDatagram -12")));
+    QTRY_COMPARE_WITH_TIMEOUT(meter->value(), -12.0f, 5000);
+    meter->SetOffline();
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(QStringLiteral("MeterDatagram")), 0, 10000);
+
+    auto stereo = WidgetTest::Make<cZUNetMeterWidgetTarvo>(
+        QStringLiteral("<Widget id=\"9\" type=\"zunet_meter\" unitId=\"0\" channelType=\"stgrp\" "
+                       "channelNumber=\"1\" meterType=\"postfad\" leftRightSource=\"lefths\"/>"),
+        9, nullptr, *mConfig);
+    QVERIFY(stereo);
+    stereo->SetOnline();
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(QStringLiteral("MeterStream")), 1, 10000);
+    stereo->mLeftRightSourceProperty->setValue(1);
+    QCOMPARE(stereo->RequestKey(), std::string("meter/postfad/stgrp/0/righths"));
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(QStringLiteral("MeterDatagram")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(QStringLiteral("MeterStream")), 0, 10000);
+    QVERIFY(!stereo->disabled());
+    stereo->SetOffline();
+    QTRY_COMPARE_WITH_TIMEOUT(MeterLinks(QStringLiteral("MeterDatagram")), 0, 10000);
 }
 
 QTEST_MAIN(tst_MeterBinding)

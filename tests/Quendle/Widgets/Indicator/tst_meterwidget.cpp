@@ -112,6 +112,8 @@ private Q_SLOTS:
     void attributes_data();
     void attributes();
     void orientationTurnsTheWidgetInTheEditorOnly();
+    void orientationTurnKeepsTheAspectOrIsHeldBack_data();
+    void orientationTurnKeepsTheAspectOrIsHeldBack();
     void linkedOnlyWhileVisible();
     void levelsByStreamAndDatagram_data();
     void levelsByStreamAndDatagram();
@@ -448,6 +450,40 @@ void tst_MeterWidget::orientationTurnsTheWidgetInTheEditorOnly()
     QCOMPARE(meter->heightFraction(), 0.025f);
     QCOMPARE(meter->EditorWidgetWidth(), 240.0f);
     QCOMPARE(meter->EditorAspect(), 20.0f / 240.0f);
+}
+
+void tst_MeterWidget::orientationTurnKeepsTheAspectOrIsHeldBack_data()
+{
+    QTest::addColumn<QString>("sizeMode");
+    QTest::addColumn<bool>("extraFlag");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<float>("aspect");
+    QTest::newRow("free shape") << "fill" << false << true << -1.0f;
+    QTest::newRow("kept aspect takes its reciprocal") << "0.5" << false << true << 2.0f;
+    QTest::newRow("kept aspect of 0 has none") << "0" << false << true << 0.0f;
+    // The editor sets the flag while it sets the orientation itself.
+    QTest::newRow("flagged: told, not turned") << "0.5" << true << false << 0.5f;
+}
+
+// A turn on its side carries a kept pixel aspect over as its reciprocal; an orientation changed
+// while the property is flagged only tells QML.
+void tst_MeterWidget::orientationTurnKeepsTheAspectOrIsHeldBack()
+{
+    QFETCH(QString, sizeMode);
+    QFETCH(bool, extraFlag);
+    QFETCH(bool, turned);
+    QFETCH(float, aspect);
+    auto meter
+        = Make(QStringLiteral("x=\"0\" y=\"0\" width=\"0.025\" height=\"0.3\" contentSizeMode=\"%1\"").arg(sizeMode));
+    meter->setCurrentEditorPixelSizes(20.0f, 240.0f, 800.0f, 800.0f);
+    meter->mOrientationProperty->SetExtraFlag(extraFlag);
+    QSignalSpy orientation(meter.get(), &cZUNetMeterWidget::orientationChanged);
+    meter->mOrientationProperty.setIntValue(1);
+    QCOMPARE(orientation.count(), 1);
+    QCOMPARE(meter->orientation(), QStringLiteral("horizontal"));
+    QCOMPARE(meter->widthFraction(), turned ? 0.3f : 0.025f);
+    QCOMPARE(meter->heightFraction(), turned ? 0.025f : 0.3f);
+    QCOMPARE(meter->pixelAspect(), aspect);
 }
 
 // Linked while visible: levels arrive; hidden: the unit's object informs nobody. Each change of
