@@ -34,14 +34,15 @@ Rectangle {
     // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
     property var shownViewsWaiting: []
     property int shownViewsNext: 0
-    // While shown views wait for their slices the page's views are kept out of the scene and shown
-    // together once the last is made: a software-drawn frame costs more than the views it adds,
-    // so frames drawing a page that grows between them cost the square of its views.
+    // Whether shown views wait for their slices.
     property bool filling: false
-    // Top-level views go into groups of at most `viewsPerGroup`, in their stacking order. Under the
-    // software scene graph each group is drawn by a renderer of its own (a layer): one renderer's
-    // first frame grows with the square of its nodes, as each node is weighed against the regions
-    // of all drawn before it, so groups of a bounded size keep a page's cost linear.
+    // Top-level views go into groups of at most `viewsPerGroup`, in their stacking order, and a
+    // group is kept out of the scene until its shown views are all made: a frame drawing a page
+    // that grew since the last draws the whole page again. Under the software scene graph each
+    // group is drawn by a renderer of its own (a layer), which draws it again only when it
+    // changes: one renderer's first frame grows with the square of its nodes, as each node is
+    // weighed against the regions of all drawn before it, so groups of a bounded size keep a
+    // page's cost linear and a frame's work within one group.
     readonly property int viewsPerGroup: 256
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
     property var viewGroups: []
@@ -164,8 +165,10 @@ Rectangle {
             return (zs[a] - zs[b]) || (a - b);
         });
         openGroup = null;
-        for (i = 0; i < count; ++i)
-            createWidget(widgets.get(order[i]), groupFor(addToLandscapeItems), addToLandscapeItems);
+        for (i = 0; i < count; ++i) {
+            var group = groupFor(addToLandscapeItems);
+            createWidget(widgets.get(order[i]), group, addToLandscapeItems, group);
+        }
     }
 
     function groupFor(addToLandscapeItems) {
@@ -249,7 +252,8 @@ Rectangle {
             widgetIdToIncubatorLookup[widgetId] = pending;
     }
 
-    function createWidget(cppWidget, parentItem, addToLandscapeItems) {
+    // `group` is the group of the view or of the top-level view holding it.
+    function createWidget(cppWidget, parentItem, addToLandscapeItems, group) {
         var url = _application.getQmlUrlForType(cppWidget.type);
         var component = componentForUrl[url];
         if (!component) {
@@ -273,7 +277,7 @@ Rectangle {
         }
 
         if (incubator.status === Component.Ready) {
-            finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems);
+            finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems, group);
             return;
         }
         if (incubator.status === Component.Error) {
@@ -289,7 +293,8 @@ Rectangle {
         widgetIdToIncubatorLookup[widgetId] = pending;
         cppWidget.addCompletionItem(contentPage);
         if (cppWidget.isVisible) {
-            shownViewsWaiting.push({ "incubator": incubator, "generation": generation });
+            shownViewsWaiting.push({ "incubator": incubator, "generation": generation, "group": group });
+            ++group.waiting;
             filling = true;
             if (!creationSlices.running)
                 creationSlices.start();
@@ -301,7 +306,7 @@ Rectangle {
                 return;
             }
             if (status === Component.Ready) {
-                finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems);
+                finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems, group);
             } else if (status === Component.Error) {
                 console.log("Error creating object");
                 removePending(widgetId, addToLandscapeItems);
@@ -318,8 +323,11 @@ Rectangle {
         while (shownViewsNext < waiting.length && Date.now() < end) {
             var entry = waiting[shownViewsNext];
             waiting[shownViewsNext++] = null;
-            if (entry.generation === contentGeneration && entry.incubator.status === Component.Loading)
+            if (entry.generation !== contentGeneration)
+                continue;
+            if (entry.incubator.status === Component.Loading)
                 entry.incubator.forceCompletion();
+            --entry.group.waiting;
         }
         if (shownViewsNext < waiting.length) {
             creationSlices.start();
@@ -330,7 +338,7 @@ Rectangle {
         }
     }
 
-    function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
+    function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems, group) {
         ++itemsCompletedIncubation;
         cppWidget.removeCompletionItem(contentPage);
         removePending(cppWidget.widgetId, addToLandscapeItems);
@@ -341,10 +349,10 @@ Rectangle {
         // An item finished after the content was laid out must not show in the other orientation.
         if (!singleLayoutIsAnyOrientation)
             widgetItem.visible = addToLandscapeItems === landscape;
-        createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems);
+        createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems, group);
     }
 
-    function createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
+    function createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems, group) {
         if (!cppWidget.isContainer)
             return;
         if (typeof widgetItem.getContainer !== "function") {
@@ -354,7 +362,8 @@ Rectangle {
         var children = cppWidget.widgetChildren;
         for (var i = 0; i < children.count; ++i) {
             var child = children.get(i);
-            createWidget(child, widgetItem.getContainer(cppWidget.getContainerLocation(child)), addToLandscapeItems);
+            createWidget(child, widgetItem.getContainer(cppWidget.getContainerLocation(child)), addToLandscapeItems,
+                         group);
         }
     }
 
@@ -379,14 +388,13 @@ Rectangle {
         onTriggered: contentPage.makeShownViewsSlice()
     }
 
-    // The top-level views, out of the scene while the page fills.
+    // The groups of top-level views.
     Item {
         id: views
 
         objectName: "views"
         width: contentPage.width
         height: contentPage.height
-        visible: !contentPage.filling
     }
 
     Component {
@@ -394,10 +402,14 @@ Rectangle {
 
         Item {
             property bool landscapeSet: true
+            // Its shown views still waiting for a slice: the group joins the scene once they are
+            // made, in one frame, never half made.
+            property int waiting: 0
 
             width: views.width
             height: views.height
-            visible: contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape
+            visible: waiting === 0
+                     && (contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape)
             layer.enabled: contentPage.groupsLayered
         }
     }

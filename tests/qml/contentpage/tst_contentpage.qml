@@ -287,10 +287,11 @@ Item {
             // The shown ones wait in order for the page's own slices, not only for the engine.
             compare(page.shownViewsWaiting.length, count - bound);
             compare(page.shownViewsNext, 0);
-            // No frame draws the page half made: its views show together once the last is made.
-            var views = findChild(page, "views");
+            // No frame draws the group half made: its views show together once the last is made.
+            var group = page.dynamicallyCreatedLandscapeItems[0].parent;
             verify(page.filling);
-            verify(!views.visible);
+            compare(group.waiting, count - bound);
+            verify(!group.visible);
             verify(!page.dynamicallyCreatedLandscapeItems[0].visible);
 
             page.forceCompletion(count);
@@ -305,7 +306,8 @@ Item {
             tryCompare(page, "shownViewsNext", 0);
             compare(page.shownViewsWaiting.length, 0);
             verify(!page.filling);
-            verify(views.visible);
+            compare(group.waiting, 0);
+            verify(group.visible);
             for (i = 0; i < count; ++i)
                 verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
         }
@@ -313,6 +315,10 @@ Item {
         // Top-level views lie in groups of a bounded size, by z and then in the document's order,
         // so that a view stacks over every view of a lower z whichever group holds it; a group is
         // a layer of its own where the software scene graph draws, and a plain item elsewhere.
+        function before(a, b) {
+            return a.z < b.z || (a.z === b.z && a.widgetId < b.widgetId);
+        }
+
         function test_viewsGroupedInStackingOrder() {
             var perGroup = page.viewsPerGroup;
             var count = perGroup + 10;
@@ -322,26 +328,42 @@ Item {
                         + ((count - i) % 7) + '"/>';
             _application.addLayout(2, false, 1, widgets);
             page.createContent();
-            tryCompare(page, "percentIncubationCompleted", 100);
-            tryCompare(page, "filling", false);
             var views = findChild(page, "views");
             compare(page.viewGroups.length, 2);
+            // A group joins the scene whole, once its last view is made.
+            var viewsWhenShown = [];
+            page.viewGroups.forEach(function (group, index) {
+                verify(!group.visible, "group " + index + " hidden while it fills");
+                group.visibleChanged.connect(function () {
+                    viewsWhenShown.push(index + ": " + group.children.length);
+                });
+            });
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "filling", false);
+            compare(viewsWhenShown, ["0: " + perGroup, "1: 10"]);
+            // Within a group the views' own z stacks them; across groups, each group's views lie
+            // after all of the group before by z, then by id (the document's order).
             var made = 0;
-            var previousZ = -1;
-            var previousId = 0;
+            var previous = null;
             for (var g = 0; g < page.viewGroups.length; ++g) {
                 var group = page.viewGroups[g];
                 compare(group.parent, views);
                 verify(group.children.length <= perGroup, "group " + g + " holds " + group.children.length);
                 compare(group.layer.enabled, group.GraphicsInfo.api === GraphicsInfo.Software);
+                var first = null;
+                var last = null;
                 for (var c = 0; c < group.children.length; ++c) {
                     var widget = group.children[c].cppWidget;
-                    verify(widget.z > previousZ || (widget.z === previousZ && widget.widgetId > previousId),
-                           "widget " + widget.widgetId + " of z " + widget.z + " after " + previousId);
-                    previousZ = widget.z;
-                    previousId = widget.widgetId;
+                    if (!first || before(widget, first))
+                        first = widget;
+                    if (!last || before(last, widget))
+                        last = widget;
                     ++made;
                 }
+                if (previous)
+                    verify(before(previous, first), "group " + g + " starts at " + first.widgetId + " of z " + first.z
+                           + ", the one before ends at " + previous.widgetId + " of z " + previous.z);
+                previous = last;
             }
             compare(made, count);
             page.destroyContent();
@@ -366,10 +388,10 @@ Item {
             var views = findChild(page, "views");
             page.createContent();
             compare(page.filling, data.filling);
-            compare(views.visible, !data.filling);
+            compare(page.viewGroups.length, 1);
+            compare(page.viewGroups[0].visible, !data.filling);
             page.destroyContent();
             verify(!page.filling);
-            verify(views.visible);
             _application.clearLayouts();
             _application.addLayout(2, false, 1, swatch(1, 0, 0, 0.5, 0.5, colours[0]));
             page.createContent();
