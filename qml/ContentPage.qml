@@ -34,15 +34,14 @@ Rectangle {
     // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
     property var shownViewsWaiting: []
     property int shownViewsNext: 0
-    // Whether shown views wait for their slices.
+    // While shown views wait for their slices the page's views are kept out of the scene and shown
+    // together once the last is made: a software-drawn frame costs more than the views it adds,
+    // so frames drawing a page that grows between them cost the square of its views.
     property bool filling: false
-    // Top-level views go into groups of at most `viewsPerGroup`, in their stacking order, and a
-    // group is kept out of the scene until its shown views are all made: a frame drawing a page
-    // that grew since the last draws the whole page again. Under the software scene graph each
-    // group is drawn by a renderer of its own (a layer), which draws it again only when it
-    // changes: one renderer's first frame grows with the square of its nodes, as each node is
-    // weighed against the regions of all drawn before it, so groups of a bounded size keep a
-    // page's cost linear and a frame's work within one group.
+    // Top-level views go into groups of at most `viewsPerGroup`, in their stacking order. Under the
+    // software scene graph each group is drawn by a renderer of its own (a layer): one renderer's
+    // first frame grows with the square of its nodes, as each node is weighed against the regions
+    // of all drawn before it, so groups of a bounded size keep a page's cost linear.
     readonly property int viewsPerGroup: 256
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
     property var viewGroups: []
@@ -165,10 +164,8 @@ Rectangle {
             return (zs[a] - zs[b]) || (a - b);
         });
         openGroup = null;
-        for (i = 0; i < count; ++i) {
-            var group = groupFor(addToLandscapeItems);
-            createWidget(widgets.get(order[i]), group, addToLandscapeItems, group);
-        }
+        for (i = 0; i < count; ++i)
+            createWidget(widgets.get(order[i]), groupFor(addToLandscapeItems), addToLandscapeItems);
     }
 
     function groupFor(addToLandscapeItems) {
@@ -252,8 +249,7 @@ Rectangle {
             widgetIdToIncubatorLookup[widgetId] = pending;
     }
 
-    // `group` is the group of the view or of the top-level view holding it.
-    function createWidget(cppWidget, parentItem, addToLandscapeItems, group) {
+    function createWidget(cppWidget, parentItem, addToLandscapeItems) {
         var url = _application.getQmlUrlForType(cppWidget.type);
         var component = componentForUrl[url];
         if (!component) {
@@ -277,7 +273,7 @@ Rectangle {
         }
 
         if (incubator.status === Component.Ready) {
-            finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems, group);
+            finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems);
             return;
         }
         if (incubator.status === Component.Error) {
@@ -293,8 +289,7 @@ Rectangle {
         widgetIdToIncubatorLookup[widgetId] = pending;
         cppWidget.addCompletionItem(contentPage);
         if (cppWidget.isVisible) {
-            shownViewsWaiting.push({ "incubator": incubator, "generation": generation, "group": group });
-            ++group.waiting;
+            shownViewsWaiting.push({ "incubator": incubator, "generation": generation });
             filling = true;
             if (!creationSlices.running)
                 creationSlices.start();
@@ -306,7 +301,7 @@ Rectangle {
                 return;
             }
             if (status === Component.Ready) {
-                finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems, group);
+                finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems);
             } else if (status === Component.Error) {
                 console.log("Error creating object");
                 removePending(widgetId, addToLandscapeItems);
@@ -323,11 +318,8 @@ Rectangle {
         while (shownViewsNext < waiting.length && Date.now() < end) {
             var entry = waiting[shownViewsNext];
             waiting[shownViewsNext++] = null;
-            if (entry.generation !== contentGeneration)
-                continue;
-            if (entry.incubator.status === Component.Loading)
+            if (entry.generation === contentGeneration && entry.incubator.status === Component.Loading)
                 entry.incubator.forceCompletion();
-            --entry.group.waiting;
         }
         if (shownViewsNext < waiting.length) {
             creationSlices.start();
@@ -338,7 +330,7 @@ Rectangle {
         }
     }
 
-    function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems, group) {
+    function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
         ++itemsCompletedIncubation;
         cppWidget.removeCompletionItem(contentPage);
         removePending(cppWidget.widgetId, addToLandscapeItems);
@@ -349,10 +341,10 @@ Rectangle {
         // An item finished after the content was laid out must not show in the other orientation.
         if (!singleLayoutIsAnyOrientation)
             widgetItem.visible = addToLandscapeItems === landscape;
-        createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems, group);
+        createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems);
     }
 
-    function createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems, group) {
+    function createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
         if (!cppWidget.isContainer)
             return;
         if (typeof widgetItem.getContainer !== "function") {
@@ -362,8 +354,7 @@ Rectangle {
         var children = cppWidget.widgetChildren;
         for (var i = 0; i < children.count; ++i) {
             var child = children.get(i);
-            createWidget(child, widgetItem.getContainer(cppWidget.getContainerLocation(child)), addToLandscapeItems,
-                         group);
+            createWidget(child, widgetItem.getContainer(cppWidget.getContainerLocation(child)), addToLandscapeItems);
         }
     }
 
@@ -388,13 +379,14 @@ Rectangle {
         onTriggered: contentPage.makeShownViewsSlice()
     }
 
-    // The groups of top-level views.
+    // The top-level views, out of the scene while the page fills.
     Item {
         id: views
 
         objectName: "views"
         width: contentPage.width
         height: contentPage.height
+        visible: !contentPage.filling
     }
 
     Component {
@@ -402,14 +394,10 @@ Rectangle {
 
         Item {
             property bool landscapeSet: true
-            // Its shown views still waiting for a slice: the group joins the scene once they are
-            // made, in one frame, never half made.
-            property int waiting: 0
 
             width: views.width
             height: views.height
-            visible: waiting === 0
-                     && (contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape)
+            visible: contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape
             layer.enabled: contentPage.groupsLayered
         }
     }

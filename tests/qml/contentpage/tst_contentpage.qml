@@ -287,11 +287,10 @@ Item {
             // The shown ones wait in order for the page's own slices, not only for the engine.
             compare(page.shownViewsWaiting.length, count - bound);
             compare(page.shownViewsNext, 0);
-            // No frame draws the group half made: its views show together once the last is made.
-            var group = page.dynamicallyCreatedLandscapeItems[0].parent;
+            // No frame draws the page half made: its views show together once the last is made.
+            var views = findChild(page, "views");
             verify(page.filling);
-            compare(group.waiting, count - bound);
-            verify(!group.visible);
+            verify(!views.visible);
             verify(!page.dynamicallyCreatedLandscapeItems[0].visible);
 
             page.forceCompletion(count);
@@ -306,19 +305,19 @@ Item {
             tryCompare(page, "shownViewsNext", 0);
             compare(page.shownViewsWaiting.length, 0);
             verify(!page.filling);
-            compare(group.waiting, 0);
-            verify(group.visible);
+            verify(views.visible);
             for (i = 0; i < count; ++i)
                 verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
+        }
+
+        // Whether widget `a` stacks below `b` as siblings: by z, then in the document's order.
+        function before(a, b) {
+            return a.z < b.z || (a.z === b.z && a.widgetId < b.widgetId);
         }
 
         // Top-level views lie in groups of a bounded size, by z and then in the document's order,
         // so that a view stacks over every view of a lower z whichever group holds it; a group is
         // a layer of its own where the software scene graph draws, and a plain item elsewhere.
-        function before(a, b) {
-            return a.z < b.z || (a.z === b.z && a.widgetId < b.widgetId);
-        }
-
         function test_viewsGroupedInStackingOrder() {
             var perGroup = page.viewsPerGroup;
             var count = perGroup + 10;
@@ -328,19 +327,10 @@ Item {
                         + ((count - i) % 7) + '"/>';
             _application.addLayout(2, false, 1, widgets);
             page.createContent();
-            var views = findChild(page, "views");
-            compare(page.viewGroups.length, 2);
-            // A group joins the scene whole, once its last view is made.
-            var viewsWhenShown = [];
-            page.viewGroups.forEach(function (group, index) {
-                verify(!group.visible, "group " + index + " hidden while it fills");
-                group.visibleChanged.connect(function () {
-                    viewsWhenShown.push(index + ": " + group.children.length);
-                });
-            });
             tryCompare(page, "percentIncubationCompleted", 100);
             tryCompare(page, "filling", false);
-            compare(viewsWhenShown, ["0: " + perGroup, "1: 10"]);
+            var views = findChild(page, "views");
+            compare(page.viewGroups.length, 2);
             // Within a group the views' own z stacks them; across groups, each group's views lie
             // after all of the group before by z, then by id (the document's order).
             var made = 0;
@@ -388,10 +378,10 @@ Item {
             var views = findChild(page, "views");
             page.createContent();
             compare(page.filling, data.filling);
-            compare(page.viewGroups.length, 1);
-            compare(page.viewGroups[0].visible, !data.filling);
+            compare(views.visible, !data.filling);
             page.destroyContent();
             verify(!page.filling);
+            verify(views.visible);
             _application.clearLayouts();
             _application.addLayout(2, false, 1, swatch(1, 0, 0, 0.5, 0.5, colours[0]));
             page.createContent();
