@@ -35,8 +35,8 @@ Rectangle {
     property var shownViewsWaiting: []
     property int shownViewsNext: 0
     // While shown views wait for their slices the page's views are kept out of the scene and shown
-    // together once the last is made: a software-drawn frame costs more than the views it adds,
-    // so frames drawing a page that grows between them cost the square of its views.
+    // together once the last is made: every frame draws the whole page, so frames drawing a page
+    // that grows between them cost the square of its views.
     property bool filling: false
     // Top-level views go into groups of at most `viewsPerGroup`, in their stacking order. Under the
     // software scene graph each group is drawn by a renderer of its own (a layer): one renderer's
@@ -311,7 +311,7 @@ Rectangle {
     }
 
     // One slice of the waiting shown views, 8 ms at most: half a frame, the other half left to
-    // draw what the slice made (a software-drawn frame grows dearer with the views it adds).
+    // the window's own work (what the slices make is out of the scene until the last is made).
     function makeShownViewsSlice() {
         var end = Date.now() + 8;
         var waiting = shownViewsWaiting;
