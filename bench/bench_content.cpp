@@ -46,6 +46,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -417,11 +418,11 @@ struct sWorld {
         const long residentBefore = ResidentBytes();
         const tClock::time_point start = tClock::now();
         QMetaObject::invokeMethod(page, "createContent");
-        if (!WaitFor([&] { return Done(page); }))
+        if (!WaitFor([&] { return Done(page); }, 300000))
             return QStringLiteral("content not complete");
         mFrame.Reset();
         mWindow->update();
-        if (!WaitFor([&] { return mFrame.Swapped(); }, 10000))
+        if (!WaitFor([&] { return mFrame.Swapped(); }, 60000))
             return QStringLiteral("no frame");
         round.mSeconds += std::chrono::duration<double>(mFrame.SwappedAt() - start).count();
         round.mHeap += double(mallinfo2().uordblks) - double(heapBefore);
@@ -613,14 +614,13 @@ void BM_CreateHeavyContent(benchmark::State& state)
     state.counters["longest_stall_ms"] = longestGap;
     world.Empty(world.mPage);
 }
-// Past 5,000 such widgets the page took minutes and more than 10 GB (see the README): not run.
-BENCHMARK(BM_CreateHeavyContent)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+/// 1,000 to 20,000 widgets; in short mode 1,000 alone.
+void HeavySizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (int widgets : FullOrShort<std::vector<int>>({ 1000, 2000, 5000, 10000, 20000 }, { 1000 }))
+        benchmark->Arg(widgets);
+}
+BENCHMARK(BM_CreateHeavyContent)->Apply(HeavySizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// A document far past the bound is refused while it is read, before its widgets are built.
 void BM_RefuseLayoutOf100000Widgets(benchmark::State& state)

@@ -34,6 +34,19 @@ Rectangle {
     // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
     property var shownViewsWaiting: []
     property int shownViewsNext: 0
+    // While shown views wait for their slices the page's views are kept out of the scene and shown
+    // together once the last is made: every frame draws the whole page, so frames drawing a page
+    // that grows between them cost the square of its views.
+    property bool filling: false
+    // Top-level views go into groups of at most `viewsPerGroup`, in their stacking order. Under the
+    // software scene graph each group is drawn by a renderer of its own (a layer): one renderer's
+    // first frame grows with the square of its nodes, as each node is weighed against the regions
+    // of all drawn before it, so groups of a bounded size keep a page's cost linear.
+    readonly property int viewsPerGroup: 256
+    readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
+    property var viewGroups: []
+    property Item openGroup: null
+    property int openGroupCount: 0
     property int itemsCompletedIncubation: 0
     property int percentIncubationCompleted: itemsAddedToIncubation > 0
         ? Math.floor(100 * itemsCompletedIncubation / itemsAddedToIncubation) : 100
@@ -75,8 +88,6 @@ Rectangle {
         itemsAddedToIncubation = 0;
         itemsCompletedIncubation = 0;
         viewsMadeAtOnce = 0;
-        shownViewsWaiting = [];
-        shownViewsNext = 0;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -140,8 +151,31 @@ Rectangle {
 
     function createLayout(layout, addToLandscapeItems) {
         var widgets = layout.widgets;
-        for (var i = 0; i < widgets.count; ++i)
-            createWidget(widgets.get(i), contentPage, addToLandscapeItems);
+        var count = widgets.count;
+        // By z, then in the document's order, as siblings of one parent stack: each group then
+        // lies wholly above the one before.
+        var order = [];
+        var zs = [];
+        for (var i = 0; i < count; ++i) {
+            order.push(i);
+            zs.push(widgets.get(i).z);
+        }
+        order.sort(function (a, b) {
+            return (zs[a] - zs[b]) || (a - b);
+        });
+        openGroup = null;
+        for (i = 0; i < count; ++i)
+            createWidget(widgets.get(order[i]), groupFor(addToLandscapeItems), addToLandscapeItems);
+    }
+
+    function groupFor(addToLandscapeItems) {
+        if (!openGroup || openGroupCount >= viewsPerGroup) {
+            openGroup = viewGroup.createObject(views, { "landscapeSet": addToLandscapeItems });
+            viewGroups.push(openGroup);
+            openGroupCount = 0;
+        }
+        ++openGroupCount;
+        return openGroup;
     }
 
     function destroyContent() {
@@ -157,10 +191,16 @@ Rectangle {
                 releaseWidget(pending[i].cppWidget);
             }
         }
+        shownViewsWaiting = [];
+        shownViewsNext = 0;
+        filling = false;
         destroyItems(dynamicallyCreatedLandscapeItems);
         destroyItems(dynamicallyCreatedPortraitItems);
         dynamicallyCreatedLandscapeItems = [];
         dynamicallyCreatedPortraitItems = [];
+        openGroup = null;
+        destroyItems(viewGroups);
+        viewGroups = [];
     }
 
     function destroyItems(items) {
@@ -250,6 +290,7 @@ Rectangle {
         cppWidget.addCompletionItem(contentPage);
         if (cppWidget.isVisible) {
             shownViewsWaiting.push({ "incubator": incubator, "generation": generation });
+            filling = true;
             if (!creationSlices.running)
                 creationSlices.start();
         }
@@ -270,7 +311,7 @@ Rectangle {
     }
 
     // One slice of the waiting shown views, 8 ms at most: half a frame, the other half left to
-    // draw what the slice made (a software-drawn frame grows dearer with the views it adds).
+    // the window's own work (what the slices make is out of the scene until the last is made).
     function makeShownViewsSlice() {
         var end = Date.now() + 8;
         var waiting = shownViewsWaiting;
@@ -285,6 +326,7 @@ Rectangle {
         } else {
             shownViewsWaiting = [];
             shownViewsNext = 0;
+            filling = false;
         }
     }
 
@@ -335,6 +377,29 @@ Rectangle {
 
         interval: 0
         onTriggered: contentPage.makeShownViewsSlice()
+    }
+
+    // The top-level views, out of the scene while the page fills.
+    Item {
+        id: views
+
+        objectName: "views"
+        width: contentPage.width
+        height: contentPage.height
+        visible: !contentPage.filling
+    }
+
+    Component {
+        id: viewGroup
+
+        Item {
+            property bool landscapeSet: true
+
+            width: views.width
+            height: views.height
+            visible: contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape
+            layer.enabled: contentPage.groupsLayered
+        }
     }
 
     // The holder's background around a letterboxed page.

@@ -102,6 +102,30 @@ protected:
     tProperty* Made() { return static_cast<tProperty*>(mObject); }
 };
 
+/// A number read from a layout held to its property's range. A layout may say anything and the
+/// widgets count with these numbers: a fraction is held to its range (NaN to the minimum); a whole
+/// number to one step beyond either end, so that it stays far from overflowing while a channel,
+/// track or scene the editor could not have given still names nothing on the unit, rather than the
+/// nearest one that exists.
+template <class tNumber> tNumber HeldToRange(tNumber value, tNumber min, tNumber max)
+{
+    if constexpr (std::is_integral_v<tNumber>) {
+        const qint64 wide = std::clamp<qint64>(value, qint64(min) - 1, qint64(max) + 1);
+        return tNumber(
+            std::clamp<qint64>(wide, std::numeric_limits<tNumber>::min(), std::numeric_limits<tNumber>::max()));
+    } else {
+        if (!(value >= min))
+            return min;
+        return value > max ? max : value;
+    }
+}
+
+/// Sets an int property made at once (not lazily) to a number read from a layout, held as above.
+inline void SetHeld(cIntProperty& property, int value)
+{
+    property.SetIntValue(HeldToRange(value, property.Min(), property.Max()));
+}
+
 /// A number with its editor range: `cIntProperty` or `cSizeFractionProperty`.
 template <class tProperty, class tNumber> class cLazyNumber : public cLazyTyped<tProperty>
 {
@@ -116,22 +140,10 @@ public:
 
 protected:
     tNumber Number(tNumber (tProperty::*get)() const) const { return this->mObject ? (this->Made()->*get)() : mValue; }
-    /// Holds the value to the declared range first, then the property's change rule. A layout may
-    /// say anything and the widgets count with these numbers: a fraction is held to its range
-    /// (NaN to the minimum); a whole number to one step beyond either end, so that it stays far
-    /// from overflowing while a channel, track or scene the editor could not have given still
-    /// names nothing on the unit, rather than the nearest one that exists.
+    /// Holds the value to the declared range first (`HeldToRange`), then the property's change rule.
     void SetNumber(tNumber value, void (tProperty::*set)(tNumber))
     {
-        if constexpr (std::is_integral_v<tNumber>) {
-            const qint64 wide = std::clamp<qint64>(value, qint64(mMin) - 1, qint64(mMax) + 1);
-            value = tNumber(
-                std::clamp<qint64>(wide, std::numeric_limits<tNumber>::min(), std::numeric_limits<tNumber>::max()));
-        } else if (!(value >= mMin)) {
-            value = mMin;
-        } else if (value > mMax) {
-            value = mMax;
-        }
+        value = HeldToRange(value, mMin, mMax);
         if (this->mObject) {
             (this->Made()->*set)(value);
             return;

@@ -3,6 +3,7 @@
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/AppCommon/QuendleFonts.h"
 #include "Quendle/Properties/Properties.h"
+#include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 
 #include <QXmlStreamReader>
@@ -82,7 +83,7 @@ void cTabContainer::LoadAttributes(const cLayoutReader& reader)
         const QStringRef name = attribute.name();
         const QString value = attribute.value().toString();
         if (name == WidgetXml::kNumTabs)
-            mNumberOfTabs->SetIntValue(value.toInt(nullptr, 10));
+            SetHeld(*mNumberOfTabs, value.toInt(nullptr, 10));
         else if (name == WidgetXml::kTextFont)
             mFont->setStringValue(value);
         else if (name == WidgetXml::kOnImageResourceId)

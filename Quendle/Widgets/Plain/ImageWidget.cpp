@@ -2,6 +2,7 @@
 
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/Properties/Properties.h"
+#include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "Quendle/Widgets/WidgetXmlNames.h"
 
@@ -47,7 +48,7 @@ void cImageWidget::LoadAttributes(const cLayoutReader& reader)
         else if (name == WidgetXml::kColour)
             mColour->setStringValue(attribute.value().toString());
         else if (name == WidgetXml::kOpacity)
-            mOpacity->SetIntValue(attribute.value().toInt(nullptr, 10));
+            SetHeld(*mOpacity, attribute.value().toInt(nullptr, 10));
     }
 }
 

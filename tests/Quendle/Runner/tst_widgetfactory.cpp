@@ -437,6 +437,19 @@ void tst_WidgetFactory::numbersHeldToRange_data()
                                     << "96";
     QTest::newRow("radius held to its range") << widget("zunet_button", "radius=\"1e30\"") << "Radius"
                                               << "100";
+    // Numbers of properties made with the widget rather than on first use follow the same rule.
+    QTest::newRow("tab count of the lowest int")
+        << widget("tab_container", "numTabs=\"-2147483648\"") << "Number Of Tabs"
+        << "0";
+    QTest::newRow("tab count of the highest int")
+        << widget("tab_container", "numTabs=\"2147483647\"") << "Number Of Tabs"
+        << "11";
+    QTest::newRow("tab count in range stays") << widget("tab_container", "numTabs=\"7\"") << "Number Of Tabs"
+                                              << "7";
+    QTest::newRow("image opacity of the lowest int") << widget("image", "opacity=\"-2147483648\"") << "Opacity"
+                                                     << "-1";
+    QTest::newRow("image opacity of the highest int") << widget("image", "opacity=\"2147483647\"") << "Opacity"
+                                                      << "101";
 }
 
 // A number property holds what it reads within its declared range: the widgets count with these
@@ -453,11 +466,11 @@ void tst_WidgetFactory::numbersHeldToRange()
     cWidget* widget = CreateFirst(element, ids, &parent, consumed);
     QVERIFY(consumed);
     QVERIFY(widget);
-    auto* bound = qobject_cast<cZUNetWidget*>(widget);
-    QVERIFY(bound);
-    // Builds the request key from the numbers; with no unit, nothing is sent.
-    bound->SetOnline();
-    bound->SetOffline();
+    // A bound widget builds its request key from the numbers; with no unit, nothing is sent.
+    if (auto* bound = qobject_cast<cZUNetWidget*>(widget)) {
+        bound->SetOnline();
+        bound->SetOffline();
+    }
     QStringList found;
     for (cProperty* item : widget->AllProperties()) {
         if (item->name() == property)

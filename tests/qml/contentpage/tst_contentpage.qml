@@ -287,6 +287,11 @@ Item {
             // The shown ones wait in order for the page's own slices, not only for the engine.
             compare(page.shownViewsWaiting.length, count - bound);
             compare(page.shownViewsNext, 0);
+            // No frame draws the page half made: its views show together once the last is made.
+            var views = findChild(page, "views");
+            verify(page.filling);
+            verify(!views.visible);
+            verify(!page.dynamicallyCreatedLandscapeItems[0].visible);
 
             page.forceCompletion(count);
             verify(itemOf(page.dynamicallyCreatedLandscapeItems, _application.findWidget(0, count)), "asked for at once");
@@ -299,8 +304,90 @@ Item {
             compare(page.dynamicallyCreatedLandscapeItems.length, count);
             tryCompare(page, "shownViewsNext", 0);
             compare(page.shownViewsWaiting.length, 0);
+            verify(!page.filling);
+            verify(views.visible);
             for (i = 0; i < count; ++i)
                 verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
+        }
+
+        // Whether widget `a` stacks below `b` as siblings: by z, then in the document's order.
+        function before(a, b) {
+            return a.z < b.z || (a.z === b.z && a.widgetId < b.widgetId);
+        }
+
+        // Top-level views lie in groups of a bounded size, by z and then in the document's order,
+        // so that a view stacks over every view of a lower z whichever group holds it; a group is
+        // a layer of its own where the software scene graph draws, and a plain item elsewhere.
+        function test_viewsGroupedInStackingOrder() {
+            var perGroup = page.viewsPerGroup;
+            var count = perGroup + 10;
+            var widgets = "";
+            for (var i = 0; i < count; ++i)
+                widgets += '<Widget id="' + (i + 1) + '" type="swatch:#d02010" x="0" y="0" width="0.1" height="0.1" z="'
+                        + ((count - i) % 7) + '"/>';
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "filling", false);
+            var views = findChild(page, "views");
+            compare(page.viewGroups.length, 2);
+            // Within a group the views' own z stacks them; across groups, each group's views lie
+            // after all of the group before by z, then by id (the document's order).
+            var made = 0;
+            var previous = null;
+            for (var g = 0; g < page.viewGroups.length; ++g) {
+                var group = page.viewGroups[g];
+                compare(group.parent, views);
+                verify(group.children.length <= perGroup, "group " + g + " holds " + group.children.length);
+                compare(group.layer.enabled, group.GraphicsInfo.api === GraphicsInfo.Software);
+                var first = null;
+                var last = null;
+                for (var c = 0; c < group.children.length; ++c) {
+                    var widget = group.children[c].cppWidget;
+                    if (!first || before(widget, first))
+                        first = widget;
+                    if (!last || before(last, widget))
+                        last = widget;
+                    ++made;
+                }
+                if (previous)
+                    verify(before(previous, first), "group " + g + " starts at " + first.widgetId + " of z " + first.z
+                           + ", the one before ends at " + previous.widgetId + " of z " + previous.z);
+                previous = last;
+            }
+            compare(made, count);
+            page.destroyContent();
+            compare(page.viewGroups.length, 0);
+        }
+
+        // A page within the bound shows at once; content torn down while it fills leaves the page
+        // showing what comes next.
+        function test_fillingHidesTheViews_data() {
+            return [
+                { tag: "within the bound", extra: 0, filling: false },
+                { tag: "past the bound", extra: 1, filling: true }
+            ];
+        }
+
+        function test_fillingHidesTheViews(data) {
+            var count = page.viewsMadeAtOnceBound + data.extra;
+            var widgets = "";
+            for (var i = 0; i < count; ++i)
+                widgets += swatch(i + 1, (i % 20) * 0.05, Math.floor(i / 20) * 0.05, 0.05, 0.05, colours[i % 3]);
+            _application.addLayout(2, false, 1, widgets);
+            var views = findChild(page, "views");
+            page.createContent();
+            compare(page.filling, data.filling);
+            compare(views.visible, !data.filling);
+            page.destroyContent();
+            verify(!page.filling);
+            verify(views.visible);
+            _application.clearLayouts();
+            _application.addLayout(2, false, 1, swatch(1, 0, 0, 0.5, 0.5, colours[0]));
+            page.createContent();
+            verify(views.visible);
+            verify(page.dynamicallyCreatedLandscapeItems[0].visible);
+            compare(page.dynamicallyCreatedLandscapeItems[0].parent.parent, views);
         }
 
         // A widget whose view cannot be loaded is left out with its children; the rest is built and

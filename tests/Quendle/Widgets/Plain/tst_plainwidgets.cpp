@@ -290,7 +290,9 @@ void tst_PlainWidgets::imageAttributes_data()
             false },
         { "missing resource", "resourceId=\"99\"", "99", "#d7d6d5", 1.0f, false },
         { "opacity not a number makes it invisible", "opacity=\"abc\"", "_default", "#d7d6d5", 0.0f, false },
-        { "opacity kept as given", "opacity=\"250\"", "_default", "#d7d6d5", 2.5f, false },
+        // Held as every number read from a layout is, to one step beyond its range of 0 to 100.
+        { "opacity above the range held", "opacity=\"250\"", "_default", "#d7d6d5", 1.01f, false },
+        { "opacity below the range held", "opacity=\"-2147483648\"", "_default", "#d7d6d5", -0.01f, false },
         { "colour with alpha", "colour=\"#80ff0000\"", "_default", "#80ff0000", 1.0f, false },
         { "colour Qt cannot read", "colour=\"reddish\"", "_default", "#d7d6d5", 1.0f, false },
     };
