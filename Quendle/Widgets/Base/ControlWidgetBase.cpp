@@ -24,28 +24,49 @@ const cZUNetWidget::tCodeTable cZUNetControlWidgetBase::mGlobalLocalSourceIndexT
     { QStringLiteral("Local"), QStringLiteral("local") },
 };
 
-const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetControlWidgetBase::BaseFunctionRows()
+const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetControlWidgetBase::FunctionRows()
 {
     using R = sFunctionRow;
+    // code, key parts, word, links, traits, channel list, message
     static const std::vector<R> rows {
-        { QLatin1String("mute"), { R::Channel }, R::NoWord, R::SwitchLink },
-        { QLatin1String("pafl"), { R::Channel, R::PAFLNumber }, R::NoWord, R::SwitchLink },
+        { QLatin1String("mute"), { R::Channel }, R::NoWord, R::SwitchLink, R::Latches },
+        { QLatin1String("pafl"), { R::Channel, R::PAFLNumber }, R::NoWord, R::SwitchLink, R::Latches },
         { QLatin1String("paflclear"), { R::PAFLNumber }, R::NoWord, R::PAFLClearLinks },
-        { QLatin1String("talkbackassign"), { R::Destination }, R::NoWord, R::SwitchLink },
-        { QLatin1String("mutegrp"), { R::MuteGroup }, R::NoWord, R::SwitchLink },
-        { QLatin1String("ammchactive"), { R::ChannelNumber }, R::NoWord, R::SwitchLink },
-        { QLatin1String("amminout"), { R::AMMNumber }, R::NoWord, R::SwitchLink, true },
+        { QLatin1String("talkbackassign"), { R::Destination }, R::NoWord, R::SwitchLink, R::Latches },
+        { QLatin1String("mutegrp"), { R::MuteGroup }, R::NoWord, R::SwitchLink, R::Latches },
+        { QLatin1String("ammchactive"), { R::ChannelNumber }, R::NoWord, R::SwitchLink, R::Latches },
+        { QLatin1String("amminout"), { R::AMMNumber }, R::NoWord, R::SwitchLink, R::Latches | R::Invert },
         { QLatin1String("taptempo"), { R::FxUnit, R::GlobalLocalSource, R::LeftRightSource }, R::TapWord,
-            R::TapTempoLinks, false, true },
-        { QLatin1String("sendonoff"), { R::Channel, R::Destination }, R::NoWord, R::SwitchLink },
-        { QLatin1String("scenerecall"), { R::SceneNumber }, R::SceneWord, R::SceneLink },
-        // Its key is built by the leaves.
-        { QLatin1String("xpmute"), {}, R::NoWord, R::SwitchLink },
+            R::TapTempoLinks, R::Flash | R::HidesHoldTime },
+        { QLatin1String("sendonoff"), { R::Channel, R::Destination }, R::NoWord, R::SwitchLink, R::Latches },
+        { QLatin1String("scenerecall"), { R::SceneNumber }, R::SceneWord, R::WordLink },
+        { QLatin1String("xpmute"), { R::Channel, R::Destination }, R::NoWord, R::SwitchLink, R::Latches,
+            R::CrossPointSource },
+        { QLatin1String("levelup"), { R::Channel }, R::LevelWord, R::WordLink, R::StepUp, R::ChannelOrRoom },
+        { QLatin1String("leveldown"), { R::Channel }, R::LevelWord, R::WordLink, R::StepDown, R::ChannelOrRoom },
+        { QLatin1String("sendlevelup"), { R::Channel, R::Destination }, R::LevelWord, R::WordLink, R::StepUp,
+            R::CrossPointSource },
+        { QLatin1String("sendleveldown"), { R::Channel, R::Destination }, R::LevelWord, R::WordLink, R::StepDown,
+            R::CrossPointSource },
+        { QLatin1String("custmidi"), {}, R::NoWord, R::NoLinks, R::HidesHoldTime, R::AnyChannel, R::MidiMessage },
+        { QLatin1String("custip"), {}, R::NoWord, R::NoLinks, R::HidesHoldTime, R::AnyChannel, R::IPMessage },
+        // A lamp's: the word holds the fader's level; the switch is set by the lamp, not linked.
+        { QLatin1String("faderstart"), { R::Channel }, R::LevelWord, R::NoLinks },
+        { QLatin1String("faderonoff"), { R::Channel }, R::LevelWord, R::NoLinks },
+        // The second family's button's own: their drivers and links are its.
+        { QLatin1String("paging"), { R::PagingZones }, R::NoWord, R::NoLinks, R::Latches | R::NoClick },
+        { QLatin1String("playback"), {}, R::NoWord, R::NoLinks, R::Latches | R::NoClick | R::ShowsPlayback },
+        { QLatin1String("roomdivider"), { R::RoomA, R::RoomB }, R::NoWord, R::SwitchLink, R::Latches },
     };
     return rows;
 }
 
-const cZUNetControlWidgetBase::sFunctionRow& cZUNetControlWidgetBase::FunctionRow(const QString& code) const
+bool cZUNetControlWidgetBase::sFunctionRow::HasPart(ePart part) const
+{
+    return std::find(mKeyParts.begin(), mKeyParts.end(), part) != mKeyParts.end();
+}
+
+const cZUNetControlWidgetBase::sFunctionRow& cZUNetControlWidgetBase::FunctionRow(const QString& code)
 {
     for (const sFunctionRow& row : FunctionRows()) {
         if (code == row.mCode)
@@ -55,15 +76,12 @@ const cZUNetControlWidgetBase::sFunctionRow& cZUNetControlWidgetBase::FunctionRo
     return none;
 }
 
-std::list<std::string> cZUNetControlWidgetBase::RequestPatterns(
-    const std::vector<sFunctionRow>& rows, const tCodeTable& functions, const tCodeTable& channelTypes)
+std::list<std::string> cZUNetControlWidgetBase::RequestPatterns(const tCodeTable& functions, const cKeyTypes& types)
 {
     using R = sFunctionRow;
-    // From the rows that build the keys, so that a key and its pattern cannot drift apart.
-    const QStringList types = channelTypes.Codes();
     std::list<std::string> all;
     for (const QString& code : functions.Codes()) {
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const R& r) { return code == r.mCode; });
+        const R& row = FunctionRow(code);
         std::vector<std::string> patterns { code.toStdString() };
         auto expand = [&patterns](const QStringList& choices, const char* after) {
             std::vector<std::string> longer;
@@ -73,24 +91,30 @@ std::list<std::string> cZUNetControlWidgetBase::RequestPatterns(
             }
             patterns.swap(longer);
         };
-        if (row != rows.end()) {
-            for (R::ePart part : row->mKeyParts) {
-                switch (part) {
-                case R::Channel:
-                case R::Destination:
-                    expand(types, "/\\d+");
-                    break;
-                case R::GlobalLocalSource:
-                    expand(mGlobalLocalSourceIndexToCodes.Codes(), "");
-                    break;
-                case R::LeftRightSource:
-                    expand(mLeftRightSourceIndexToCodes.Codes(), "");
-                    break;
-                default:
-                    for (std::string& pattern : patterns)
-                        pattern += "/\\d+";
-                    break;
-                }
+        auto append = [&patterns](const char* after) {
+            for (std::string& pattern : patterns)
+                pattern += after;
+        };
+        for (R::ePart part : row.mKeyParts) {
+            switch (part) {
+            case R::Channel:
+                expand(types.Of(row.mChannels).Codes(), "/\\d+");
+                break;
+            case R::Destination:
+                expand(types.Destinations().Codes(), "/\\d+");
+                break;
+            case R::GlobalLocalSource:
+                expand(mGlobalLocalSourceIndexToCodes.Codes(), "");
+                break;
+            case R::LeftRightSource:
+                expand(mLeftRightSourceIndexToCodes.Codes(), "");
+                break;
+            case R::PagingZones:
+                append("(/\\d+)+");
+                break;
+            default:
+                append("/\\d+");
+                break;
             }
         }
         all.insert(all.end(), patterns.begin(), patterns.end());
@@ -159,34 +183,35 @@ void cZUNetControlWidgetBase::SetOffline()
 void cZUNetControlWidgetBase::GetObjectNamesAndParametersString(std::string& key)
 {
     const QString function = FunctionCode();
-    const tCodeTable channelTypes = GetChannelTypeIndexToCodes();
-    const sChannelAddress channels = Channels();
-    auto number = &sChannelAddress::CountedFromZero;
     QStringList parts { function };
-    for (sFunctionRow::ePart part : FunctionRow(function).mKeyParts) {
-        switch (part) {
-        case sFunctionRow::Channel:
-            parts << channels.TypePart(channelTypes) << channels.NumberPart();
-            break;
-        case sFunctionRow::Destination:
-            // Looked up in the channel-type table, as the unit expects.
-            parts << channels.DestTypePart(channelTypes) << channels.DestNumberPart();
-            break;
-        case sFunctionRow::ChannelNumber:
-            parts << channels.NumberPart();
-            break;
-        case sFunctionRow::GlobalLocalSource:
-            parts << mGlobalLocalSourceIndexToCodes.CodeOf(&mGlobalLocalSource);
-            break;
-        case sFunctionRow::LeftRightSource:
-            parts << mLeftRightSourceIndexToCodes.CodeOf(&mLeftRightSource);
-            break;
-        default:
-            parts << number(PartNumber(part));
-            break;
-        }
-    }
+    for (sFunctionRow::ePart part : FunctionRow(function).mKeyParts)
+        AppendKeyPart(part, parts);
     key = parts.join(QLatin1Char('/')).toStdString();
+}
+
+void cZUNetControlWidgetBase::AppendKeyPart(sFunctionRow::ePart part, QStringList& parts) const
+{
+    const sChannelAddress channels = Channels();
+    switch (part) {
+    case sFunctionRow::Channel:
+        parts << channels.TypePart(GetChannelTypeIndexToCodes()) << channels.NumberPart();
+        break;
+    case sFunctionRow::Destination:
+        parts << channels.DestTypePart(KeyTypes().Destinations()) << channels.DestNumberPart();
+        break;
+    case sFunctionRow::ChannelNumber:
+        parts << channels.NumberPart();
+        break;
+    case sFunctionRow::GlobalLocalSource:
+        parts << mGlobalLocalSourceIndexToCodes.CodeOf(&mGlobalLocalSource);
+        break;
+    case sFunctionRow::LeftRightSource:
+        parts << mLeftRightSourceIndexToCodes.CodeOf(&mLeftRightSource);
+        break;
+    default:
+        parts << sChannelAddress::CountedFromZero(PartNumber(part));
+        break;
+    }
 }
 
 const cLazyInt* cZUNetControlWidgetBase::PartNumber(sFunctionRow::ePart part) const
@@ -309,7 +334,7 @@ void cZUNetControlWidgetBase::CreateAssignments(bool bidirect)
             QueueLink(mSwitchDriver->GetName(), PARAMETER_BASE, first.first, first.second, false, false);
         QueueLink(last.first, last.second, mSwitchDriver->GetName(), PARAMETER_BASE, true, false);
         break;
-    case sFunctionRow::SceneLink:
+    case sFunctionRow::WordLink:
         QueueLink(first.first, first.second, mUWORDDriver->GetName(), PARAMETER_BASE, true, true);
         break;
     case sFunctionRow::NoLinks:
@@ -335,7 +360,7 @@ bool cZUNetControlWidgetBase::value() const
 void cZUNetControlWidgetBase::ValueChanged()
 {
     Q_EMIT valueChanged();
-    if (CurrentFunction().mFlash && value())
+    if (CurrentFunction().Has(sFunctionRow::Flash) && value())
         QTimer::singleShot(TAP_TEMPO_FLASH_MS, this, &cZUNetControlWidgetBase::SwitchTempoIndicatorToFalse);
 }
 
@@ -352,7 +377,7 @@ void cZUNetControlWidgetBase::SwitchTempoIndicatorToFalse()
 
 void cZUNetControlWidgetBase::SetButtonType()
 {
-    mInvert = CurrentFunction().mInvert;
+    mInvert = CurrentFunction().Has(sFunctionRow::Invert);
 }
 
 QString cZUNetControlWidgetBase::text() const

@@ -83,13 +83,14 @@ public:
     cZUNetBooleanSwitchDriver* SwitchDriver() const { return mSwitchDriver; }
     cZUNetUWORDDriver* UWORDDriver() const { return mUWORDDriver; }
 
-    /// What one function code does here: its request key after the code (in order; the editor
-    /// shows the properties of these parts and hides the others), the drivers it makes, the links
-    /// it queues, and how `value` reads.
+    /// What one function code does on the on/off widgets, one row a function: its request key after
+    /// the code (in order; the editor shows the properties of these parts and hides the others) and
+    /// the pattern the family announces for it, the drivers it makes, the links it queues, how
+    /// `value` reads, what a button's press and click do and the message it sends.
     struct sFunctionRow {
         enum ePart {
             Channel, ///< channel type code / channel number
-            Destination, ///< destination type code (in the channel-type table) / destination number
+            Destination, ///< destination type code / destination number
             ChannelNumber,
             PAFLNumber,
             MuteGroup,
@@ -98,39 +99,88 @@ public:
             GlobalLocalSource,
             LeftRightSource,
             SceneNumber,
+            PagingZones, ///< the channel number, then each zone: one or more numbers
+            RoomA,
+            RoomB,
         };
         enum eWord {
             NoWord,
             TapWord, ///< a word driver that sends the taps; the switch shows the unit's indicator
             SceneWord, ///< a word driver that holds the unit's scene; `value` compares it, no switch
-            LevelWord, ///< a word driver that holds the unit's level, which a press steps
+            LevelWord, ///< a word driver that holds the unit's level
         };
         enum eLinks {
             NoLinks,
             SwitchLink, ///< first object -> switch, sync, both ways when asked
             TapTempoLinks, ///< word -> first object when asked; last object -> switch
             PAFLClearLinks, ///< switch -> first object when asked; last object -> switch, sync
-            SceneLink, ///< first object -> word, sync, both ways
+            WordLink, ///< first object -> word, sync, both ways
+        };
+        /// Which of a family's channel-type lists the Channel part reads (most families have one).
+        enum eChannels {
+            AnyChannel,
+            ChannelOrRoom,
+            CrossPointSource,
+        };
+        /// The message a button sends, the press's as it goes down and the release's on the click.
+        enum eMessage {
+            NoMessage,
+            MidiMessage, ///< through a byte-vector driver linked to the first object
+            IPMessage, ///< to an address of its own, through a custom IP object
+        };
+        enum eTrait : unsigned {
+            Invert = 1u << 0, ///< shown on while the unit's switch is off
+            Flash = 1u << 1, ///< the switch goes back to off `TAP_TEMPO_FLASH_MS` after the unit turns it on
+            Latches = 1u << 2, ///< a click toggles the switch; otherwise it lights for a pulse
+            NoClick = 1u << 3, ///< the press and the release do the work; a click does nothing
+            StepUp = 1u << 4, ///< a click steps the level word up within the gain window
+            StepDown = 1u << 5, ///< a click steps it down
+            HidesHoldTime = 1u << 6, ///< the press/hold time means nothing here
+            ShowsPlayback = 1u << 7, ///< the track, its channel and the paused looks
         };
 
         QLatin1String mCode;
         std::vector<ePart> mKeyParts;
         eWord mWord = NoWord;
         eLinks mLinks = NoLinks;
-        /// Shown on while the unit's switch is off.
-        bool mInvert = false;
-        /// The switch goes back to off `TAP_TEMPO_FLASH_MS` after the unit turns it on.
-        bool mFlash = false;
+        unsigned mTraits = 0;
+        eChannels mChannels = AnyChannel;
+        eMessage mMessage = NoMessage;
+
+        bool Has(eTrait trait) const { return (mTraits & trait) != 0; }
+        bool HasPart(ePart part) const;
     };
-    /// The functions this base knows; a leaf with functions of its own adds rows through
-    /// `FunctionRows`.
-    static const std::vector<sFunctionRow>& BaseFunctionRows();
+    /// The channel-type tables a family's keys are made of: one for each channel list of the rows
+    /// and one for the destinations. A family with a single list gives it alone.
+    class cKeyTypes
+    {
+    public:
+        /// Not explicit: a family with one list passes its table.
+        cKeyTypes(const tCodeTable& channels)
+            : cKeyTypes(channels, channels, channels, channels)
+        {
+        }
+        cKeyTypes(const tCodeTable& channels, const tCodeTable& channelsOrRooms, const tCodeTable& crossPointSources,
+            const tCodeTable& destinations)
+            : mLists { channels, channelsOrRooms, crossPointSources }
+            , mDestinations(destinations)
+        {
+        }
+        const tCodeTable& Of(sFunctionRow::eChannels list) const { return mLists[list]; }
+        const tCodeTable& Destinations() const { return mDestinations; }
+
+    private:
+        tCodeTable mLists[3];
+        tCodeTable mDestinations;
+    };
+    /// Every function of the on/off widgets; a widget offers those of its family's list.
+    static const std::vector<sFunctionRow>& FunctionRows();
     /// The row of `code`; an empty row (the bare code as key, a switch and no links) when no row has it.
-    const sFunctionRow& FunctionRow(const QString& code) const;
+    static const sFunctionRow& FunctionRow(const QString& code);
     /// One pattern per request key of a family with these functions and channel types, by function in
-    /// table order, built from the key parts of `rows` (a function without a row is its bare code).
-    static std::list<std::string> RequestPatterns(
-        const std::vector<sFunctionRow>& rows, const tCodeTable& functions, const tCodeTable& channelTypes);
+    /// table order, built from the rows' key parts (a function without a row is its bare code): the
+    /// keys are built from the same parts, so a key and its pattern cannot drift apart.
+    static std::list<std::string> RequestPatterns(const tCodeTable& functions, const cKeyTypes& types);
 
     /// The milliseconds a momentary button stays on after a click.
     static const UBYTE PULSE_INTERVAL = 100;
@@ -190,14 +240,17 @@ private Q_SLOTS:
     void PropertySceneNumberChanged();
 
 protected:
-    /// The rows looked up by function code; the base's rows unless the leaf adds its own.
-    virtual const std::vector<sFunctionRow>& FunctionRows() const { return BaseFunctionRows(); }
     const sFunctionRow& CurrentFunction() const { return FunctionRow(FunctionCode()); }
+    /// The tables the key's parts are read in: by default the channel-type table for every part,
+    /// the destination's too.
+    virtual cKeyTypes KeyTypes() const { return GetChannelTypeIndexToCodes(); }
     /// The number property of a key part, null for the parts that are no single number and for a
-    /// property the leaf left out.
-    const cLazyInt* PartNumber(sFunctionRow::ePart part) const;
+    /// property the leaf left out; a leaf with numbers of its own gives theirs.
+    virtual const cLazyInt* PartNumber(sFunctionRow::ePart part) const;
     /// The properties the editor shows for a key part.
-    QList<cLazyPropertyBase*> PartProperties(sFunctionRow::ePart part);
+    virtual QList<cLazyPropertyBase*> PartProperties(sFunctionRow::ePart part);
+    /// Appends the texts of one key part to `parts`.
+    virtual void AppendKeyPart(sFunctionRow::ePart part, QStringList& parts) const;
     /// A binding property changed: while on line, a new key, new drivers and new links.
     void BindingChanged();
     sChannelAddress Channels() const;

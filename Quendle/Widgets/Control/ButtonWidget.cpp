@@ -28,25 +28,6 @@ constexpr QLatin1String kMidiReleaseString = Latin1Text("midiReleaseString");
 constexpr QLatin1String kCustomIPPress = Latin1Text("customIPPress");
 constexpr QLatin1String kCustomIPRelease = Latin1Text("customIPRelease");
 
-bool IsLevelStep(const QString& function, bool* up = nullptr, bool* send = nullptr)
-{
-    const bool isUp = function == QLatin1String("levelup") || function == QLatin1String("sendlevelup");
-    const bool isDown = function == QLatin1String("leveldown") || function == QLatin1String("sendleveldown");
-    if (up)
-        *up = isUp;
-    if (send)
-        *send = function.startsWith(QLatin1String("send"));
-    return isUp || isDown;
-}
-
-/// Functions whose click latches; the others light for a pulse.
-bool Latches(const QString& function)
-{
-    static const QStringList latching { "mute", "pafl", "mutegrp", "ammchactive", "amminout", "talkbackassign",
-        "sendonoff", "xpmute" };
-    return latching.contains(function);
-}
-
 qint64 SteadyMilliseconds()
 {
     static QElapsedTimer clock;
@@ -117,24 +98,6 @@ cZUNetButtonWidget::~cZUNetButtonWidget()
     RetireButtonDrivers();
 }
 
-const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetButtonWidget::ButtonFunctionRows()
-{
-    using R = sFunctionRow;
-    // The button builds the keys and links of its own functions.
-    static const std::vector<R> rows = [] {
-        std::vector<R> all = BaseFunctionRows();
-        // The leaves look the types of these up in their own tables (GetObjectNamesAndParametersString).
-        for (const char* level : { "levelup", "leveldown" })
-            all.push_back({ QLatin1String(level), { R::Channel }, R::LevelWord, R::NoLinks });
-        for (const char* level : { "sendlevelup", "sendleveldown" })
-            all.push_back({ QLatin1String(level), { R::Channel, R::Destination }, R::LevelWord, R::NoLinks });
-        all.push_back({ QLatin1String("custmidi"), {}, R::NoWord, R::NoLinks });
-        all.push_back({ QLatin1String("custip"), {}, R::NoWord, R::NoLinks });
-        return all;
-    }();
-    return rows;
-}
-
 void cZUNetButtonWidget::DeclareFunction()
 {
     const tCodeTable functions = GetFunctionTypeIndexToCodes();
@@ -156,21 +119,6 @@ void cZUNetButtonWidget::FinishInit()
 
 // ---- request key, drivers and links
 
-void cZUNetButtonWidget::GetObjectNamesAndParametersString(std::string& key)
-{
-    cZUNetControlWidgetBase::GetObjectNamesAndParametersString(key);
-    const QString function = FunctionCode();
-    const bool both = function == QLatin1String("sendlevelup") || function == QLatin1String("sendleveldown")
-        || function == QLatin1String("xpmute");
-    if (!both && !IsLevelStep(function))
-        return;
-    const sChannelAddress channels = Channels();
-    QStringList parts { function, channels.TypePart(GetChannelTypeIndexToCodes()), channels.NumberPart() };
-    if (both)
-        parts << channels.DestTypePart(GetDestChannelTypeIndexToCodes()) << channels.DestNumberPart();
-    key = parts.join(QLatin1Char('/')).toStdString();
-}
-
 void cZUNetButtonWidget::RetireButtonDrivers()
 {
     RetireDriver(mVectorDriver);
@@ -190,20 +138,26 @@ void cZUNetButtonWidget::CreateDriver()
 {
     cZUNetControlWidgetBase::CreateDriver();
     RetireButtonDrivers();
-    const QString function = FunctionCode();
     const QByteArray name = (Type() + QString::number(widgetId())).toUtf8();
-    if (function == QLatin1String("custmidi")) {
+    switch (CurrentFunction().mMessage) {
+    case sFunctionRow::MidiMessage: {
         const cWidgetBatch::cLock locker;
         // The suffix is what the unit's tools know.
         mVectorDriver = new cZUNetVectorUBYTEDriver(this, (name + "_vevtor_driver").constData());
         DriverRegistered(mVectorDriver);
-    } else if (function == QLatin1String("custip")) {
+        break;
+    }
+    case sFunctionRow::IPMessage: {
         const cWidgetBatch::cLock locker;
         mCustomIPNetObject = new cCustomIPNetObject((name + "_customip").constData());
         if (mCustomIPNetObject->RegistrationFailed()) {
             ZU_ERR("Widget %d (%s): custom IP object not registered, widget disabled", widgetId(), qPrintable(Type()));
             SetDisabled(true);
         }
+        break;
+    }
+    case sFunctionRow::NoMessage:
+        break;
     }
 }
 
@@ -213,24 +167,26 @@ void cZUNetButtonWidget::CreateAssignments(bool /*bidirect*/)
     if (mNetObjectNamesAndParameters.empty())
         return;
     const auto& first = mNetObjectNamesAndParameters.front();
-    const QString function = FunctionCode();
-    if (CurrentFunction().mWord == sFunctionRow::LevelWord) {
-        if (DriverRegistered(mUWORDDriver))
-            QueueLink(first.first, first.second, mUWORDDriver->GetName(), PARAMETER_BASE, true, true);
-    } else if (function == QLatin1String("custmidi")) {
+    switch (CurrentFunction().mMessage) {
+    case sFunctionRow::MidiMessage:
         if (DriverRegistered(mVectorDriver))
             QueueLink(mVectorDriver->GetName(), PARAMETER_BASE, first.first, first.second, false, false);
-    } else if (function == QLatin1String("custip")) {
+        break;
+    case sFunctionRow::IPMessage:
         if (mCustomIPNetObject && !mCustomIPNetObject->RegistrationFailed())
             QueueLink(mCustomIPNetObject->GetName(), PARAMETER_BASE, first.first, first.second, false, false);
+        break;
+    case sFunctionRow::NoMessage:
+        break;
     }
 }
 
 void cZUNetButtonWidget::SetButtonType()
 {
     cZUNetControlWidgetBase::SetButtonType();
-    mClickDisabled = false;
-    mIsToggle = Latches(FunctionCode());
+    const sFunctionRow& function = CurrentFunction();
+    mClickDisabled = function.Has(sFunctionRow::NoClick);
+    mIsToggle = function.Has(sFunctionRow::Latches);
 }
 
 // ---- presses
@@ -250,44 +206,60 @@ void cZUNetButtonWidget::SwitchButtonValueToFalse()
 
 void cZUNetButtonWidget::pressed()
 {
-    const QString function = FunctionCode();
-    if (function == QLatin1String("taptempo")) {
+    const sFunctionRow& function = CurrentFunction();
+    if (function.mWord == sFunctionRow::TapWord) {
         const int interval = GetUpdateTapTempoIntervalMs();
         if (mUWORDDriver && interval >= 0)
             mUWORDDriver->SetValueAndSendNetworkMessage(UWORD(interval));
-    } else if (function == QLatin1String("custmidi")) {
+    } else if (function.mMessage != sFunctionRow::NoMessage) {
         Pulse();
-        if (mVectorDriver)
-            mVectorDriver->SetValueAndSendNetworkMessage(MessageBytes(mMidiPress));
-    } else if (function == QLatin1String("custip")) {
-        Pulse();
-        ApplyCustomIPAction(mCustomIPPress);
+        SendMessage(true);
     }
 }
 
 void cZUNetButtonWidget::clicked()
 {
-    const QString function = FunctionCode();
-    if (mClickDisabled || function == QLatin1String("taptempo"))
+    const sFunctionRow& function = CurrentFunction();
+    if (mClickDisabled || function.mWord == sFunctionRow::TapWord)
         return;
     if (mSwitchDriver)
         mSwitchDriver->SetValue(!mSwitchDriver->Value());
-    bool up = false;
-    if (function == QLatin1String("scenerecall")) {
+    if (function.mWord == sFunctionRow::SceneWord) {
         if (mUWORDDriver && mSceneNumber)
             mUWORDDriver->SetValueAndSendNetworkMessage(UWORD(mSceneNumber.IntValue() - 1));
-    } else if (IsLevelStep(function, &up)) {
+    } else if (function.Has(sFunctionRow::StepUp) || function.Has(sFunctionRow::StepDown)) {
         // Nothing to step from until the unit has sent its level.
         if (mUWORDDriver && mUWORDDriver->HasValue())
-            mUWORDDriver->SetValue(IncrementDecrementGain(up));
-    } else if (function == QLatin1String("custmidi")) {
-        if (mVectorDriver)
-            mVectorDriver->SetValueAndSendNetworkMessage(MessageBytes(mMidiRelease));
-    } else if (function == QLatin1String("custip")) {
-        ApplyCustomIPAction(mCustomIPRelease);
+            mUWORDDriver->SetValue(IncrementDecrementGain(function.Has(sFunctionRow::StepUp)));
+    } else {
+        SendMessage(false);
     }
     if (!mIsToggle)
         QTimer::singleShot(PULSE_INTERVAL, this, &cZUNetButtonWidget::SwitchButtonValueToFalse);
+}
+
+std::pair<cLazyMessage*, cLazyMessage*> cZUNetButtonWidget::Messages(sFunctionRow::eMessage message)
+{
+    switch (message) {
+    case sFunctionRow::MidiMessage:
+        return { &mMidiPress, &mMidiRelease };
+    case sFunctionRow::IPMessage:
+        return { &mCustomIPPress, &mCustomIPRelease };
+    case sFunctionRow::NoMessage:
+        break;
+    }
+    return { nullptr, nullptr };
+}
+
+void cZUNetButtonWidget::SendMessage(bool press)
+{
+    const sFunctionRow::eMessage kind = CurrentFunction().mMessage;
+    const auto messages = Messages(kind);
+    const cLazyMessage* message = press ? messages.first : messages.second;
+    if (kind == sFunctionRow::MidiMessage && mVectorDriver)
+        mVectorDriver->SetValueAndSendNetworkMessage(MessageBytes(*message));
+    else if (kind == sFunctionRow::IPMessage)
+        ApplyCustomIPAction(*message);
 }
 
 void cZUNetButtonWidget::ApplyCustomIPAction(const cLazyMessage& message)
@@ -349,33 +321,15 @@ int cZUNetButtonWidget::GetUpdateTapTempoIntervalMs()
 void cZUNetButtonWidget::SetPropertyVisibility()
 {
     cZUNetControlWidgetBase::SetPropertyVisibility();
-    for (cLazyPropertyBase* property : std::initializer_list<cLazyPropertyBase*> {
-             &mMinGain, &mMaxGain, &mMinToMinusInf, &mMidiPress, &mMidiRelease, &mCustomIPPress, &mCustomIPRelease })
-        property->setVisible(false);
-    mHoldTime.setVisible(true);
-    const QString function = FunctionCode();
-    bool send = false;
-    if (function == QLatin1String("taptempo")) {
-        mHoldTime.setVisible(false);
-    } else if (function == QLatin1String("custmidi")) {
-        mMidiPress.setVisible(true);
-        mMidiRelease.setVisible(true);
-        mHoldTime.setVisible(false);
-    } else if (function == QLatin1String("custip")) {
-        mCustomIPPress.setVisible(true);
-        mCustomIPRelease.setVisible(true);
-        mHoldTime.setVisible(false);
-    } else if (IsLevelStep(function, nullptr, &send) || function == QLatin1String("xpmute")) {
-        QList<cLazyPropertyBase*> shown { &mChannelType, &mChannelNumber };
-        if (send || function == QLatin1String("xpmute"))
-            shown << &mDestChannelType << &mDestChannelNumber;
-        if (function != QLatin1String("xpmute"))
-            shown << &mMinGain << &mMaxGain << &mMinToMinusInf;
-        for (cLazyPropertyBase* property : shown) {
-            if (*property)
-                property->setVisible(true);
-        }
-    }
+    const sFunctionRow& function = CurrentFunction();
+    const bool steps = function.Has(sFunctionRow::StepUp) || function.Has(sFunctionRow::StepDown);
+    for (cLazyPropertyBase* property :
+        std::initializer_list<cLazyPropertyBase*> { &mMinGain, &mMaxGain, &mMinToMinusInf })
+        property->setVisible(steps);
+    const auto messages = Messages(function.mMessage);
+    for (cLazyMessage* message : { &mMidiPress, &mMidiRelease, &mCustomIPPress, &mCustomIPRelease })
+        message->setVisible(message == messages.first || message == messages.second);
+    mHoldTime.setVisible(!function.Has(sFunctionRow::HidesHoldTime));
 }
 
 void cZUNetButtonWidget::ConnectSignalsAndSlots()

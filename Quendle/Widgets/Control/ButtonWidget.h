@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class cCustomIPNetObject;
@@ -34,9 +35,10 @@ private:
 
 /// The push button bound to one mixer function: level steps within a gain window, the momentary
 /// pulse, tap tempo, custom MIDI and network messages and a press/hold time, over the control base.
-/// A family leaf supplies its tables (`GetFunctionTypeIndexToCodes`, the channel types), its type
-/// key and its request-key patterns, and declares the Function, channel-type and scene properties in
-/// `Init` before calling `FinishInit`.
+/// What each function does is its row of the control base's function table. A family leaf supplies
+/// its tables (`GetFunctionTypeIndexToCodes`, the channel types), its type key and its request-key
+/// patterns (from the rows), and declares the Function, channel-type and scene properties in `Init`
+/// before calling `FinishInit`.
 class cZUNetButtonWidget : public cZUNetControlWidgetBase
 {
     Q_OBJECT
@@ -79,7 +81,6 @@ public:
     Q_INVOKABLE virtual void released() { }
     Q_INVOKABLE virtual void clicked();
 
-    void GetObjectNamesAndParametersString(std::string& key) override;
     void CreateDriver() override;
     void CreateAssignments(bool bidirect) override;
     void SetButtonType() override;
@@ -99,9 +100,6 @@ Q_SIGNALS:
     void altValueChanged();
 
 protected:
-    /// The control base's rows and the button's own.
-    static const std::vector<sFunctionRow>& ButtonFunctionRows();
-    const std::vector<sFunctionRow>& FunctionRows() const override { return ButtonFunctionRows(); }
     /// Declares the Function entries from `GetFunctionTypeIndexToCodes()`, with the code list.
     void DeclareFunction();
     /// After the leaf declared its properties: latching, drivers, connections and visibility.
@@ -109,6 +107,10 @@ protected:
     /// On at once, off after the pulse.
     void Pulse();
     void ApplyCustomIPAction(const cLazyMessage& message);
+    /// The press's or the release's message of the current function, if it sends one.
+    void SendMessage(bool press);
+    /// The press and release properties of a kind of message; null for none.
+    std::pair<cLazyMessage*, cLazyMessage*> Messages(sFunctionRow::eMessage message);
     /// Also retires the button's own senders.
     void RetireButtonDrivers();
     /// The button's clock, in milliseconds.

@@ -37,6 +37,6 @@ void cZUNetButtonWidgetTarvo::Init()
 std::list<std::string> cZUNetButtonWidgetTarvo::GetAllObjectRequestRegExpsStatic()
 {
     static const std::list<std::string> patterns
-        = RequestPatterns(ButtonFunctionRows(), mButtonFunctionIndexToCodes, mChannelTypeIndexToCodes);
+        = RequestPatterns(mButtonFunctionIndexToCodes, mChannelTypeIndexToCodes);
     return patterns;
 }

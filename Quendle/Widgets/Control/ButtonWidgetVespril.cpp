@@ -68,19 +68,6 @@ QString cZUNetButtonWidgetVespril::Type() const
     return type;
 }
 
-const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetButtonWidgetVespril::FunctionRows() const
-{
-    using R = sFunctionRow;
-    // Keys, drivers and links of these are the leaf's.
-    static const std::vector<R> rows = [] {
-        std::vector<R> all = ButtonFunctionRows();
-        for (const char* own : { "paging", "playback", "roomdivider" })
-            all.push_back({ QLatin1String(own), {}, R::NoWord, R::NoLinks });
-        return all;
-    }();
-    return rows;
-}
-
 void cZUNetButtonWidgetVespril::Init()
 {
     cZUNetButtonWidget::Init();
@@ -106,33 +93,16 @@ void cZUNetButtonWidgetVespril::Init()
         { &mPagingDestChannels, &mRoomA, &mRoomB, &mAltImage, &mAltColour, &mPlaybackTrack, &mPlaybackChannel });
 }
 
+const cZUNetControlWidgetBase::cKeyTypes& cZUNetButtonWidgetVespril::FamilyKeyTypes()
+{
+    static const cKeyTypes types(mChannelTypeIndexToCodesMute, mChannelTypeIndexToCodesIncludingRoom,
+        mChannelTypeIndexToCodesXPointsSource, mChannelTypeIndexToCodesXPointsDest);
+    return types;
+}
+
 std::list<std::string> cZUNetButtonWidgetVespril::GetAllObjectRequestRegExpsStatic()
 {
-    static const std::list<std::string> patterns = [] {
-        std::list<std::string> all;
-        for (const QString& code : mButtonFunctionIndexToCodes.Codes()) {
-            const std::string f = code.toStdString();
-            if (Is(code, "mute")) {
-                for (const QString& type : mChannelTypeIndexToCodesMute.Codes())
-                    all.push_back(f + "/" + type.toStdString() + "/\\d+");
-            } else if (Is(code, "xpmute") || Is(code, "sendlevelup") || Is(code, "sendleveldown")) {
-                for (const QString& type : mChannelTypeIndexToCodesXPointsSource.Codes())
-                    all.push_back(f + "/" + type.toStdString() + "/\\d+/zone/\\d+");
-            } else if (Is(code, "scenerecall") || Is(code, "ammchactive") || Is(code, "amminout")) {
-                all.push_back(f + "/\\d+");
-            } else if (Is(code, "levelup") || Is(code, "leveldown")) {
-                for (const QString& type : mChannelTypeIndexToCodesIncludingRoom.Codes())
-                    all.push_back(f + "/" + type.toStdString() + "/\\d+");
-            } else if (Is(code, "paging")) {
-                all.push_back("paging(/\\d+)+");
-            } else if (Is(code, "roomdivider")) {
-                all.push_back("roomdivider/\\d+/\\d+");
-            } else {
-                all.push_back(f);
-            }
-        }
-        return all;
-    }();
+    static const std::list<std::string> patterns = RequestPatterns(mButtonFunctionIndexToCodes, FamilyKeyTypes());
     return patterns;
 }
 
@@ -140,13 +110,13 @@ std::list<std::string> cZUNetButtonWidgetVespril::GetAllObjectRequestRegExpsStat
 
 QStringList cZUNetButtonWidgetVespril::CreateChannelTypePropertiesListAndUpateCodes()
 {
+    // A function without a channel keeps the list of the one before.
     const QString function = FunctionCode();
+    const sFunctionRow& row = FunctionRow(function);
     const tCodeTable* list = nullptr;
-    if (Is(function, "levelup") || Is(function, "leveldown"))
-        list = &mChannelTypeIndexToCodesIncludingRoom;
-    else if (Is(function, "sendlevelup") || Is(function, "sendleveldown") || Is(function, "xpmute"))
-        list = &mChannelTypeIndexToCodesXPointsSource;
-    else if (Is(function, "mute") || function.isEmpty())
+    if (row.HasPart(sFunctionRow::Channel))
+        list = &FamilyKeyTypes().Of(row.mChannels);
+    else if (function.isEmpty())
         list = &mChannelTypeIndexToCodesMute;
     if (list && mCurrentChannelTypeIndexToCodes != *list)
         mCurrentChannelTypeIndexToCodes = *list;
@@ -229,17 +199,31 @@ void cZUNetButtonWidgetVespril::RoomABPropertyChanged()
 
 // ---- key, drivers and links
 
-void cZUNetButtonWidgetVespril::GetObjectNamesAndParametersString(std::string& key)
+const cLazyInt* cZUNetButtonWidgetVespril::PartNumber(sFunctionRow::ePart part) const
 {
-    cZUNetButtonWidget::GetObjectNamesAndParametersString(key);
-    if (key == "paging") {
-        key += "/" + sChannelAddress::CountedFromZero(&mChannelNumber).toStdString();
-        for (int zone : mPagingZones)
-            key += "/" + std::to_string(zone);
-    } else if (key == "roomdivider") {
-        key += "/" + sChannelAddress::CountedFromZero(&mRoomA).toStdString() + "/"
-            + sChannelAddress::CountedFromZero(&mRoomB).toStdString();
+    if (part == sFunctionRow::RoomA)
+        return &mRoomA;
+    if (part == sFunctionRow::RoomB)
+        return &mRoomB;
+    return cZUNetButtonWidget::PartNumber(part);
+}
+
+QList<cLazyPropertyBase*> cZUNetButtonWidgetVespril::PartProperties(sFunctionRow::ePart part)
+{
+    if (part == sFunctionRow::PagingZones)
+        return { &mChannelNumber, &mPagingDestChannels };
+    return cZUNetButtonWidget::PartProperties(part);
+}
+
+void cZUNetButtonWidgetVespril::AppendKeyPart(sFunctionRow::ePart part, QStringList& parts) const
+{
+    if (part != sFunctionRow::PagingZones) {
+        cZUNetButtonWidget::AppendKeyPart(part, parts);
+        return;
     }
+    parts << sChannelAddress::CountedFromZero(&mChannelNumber);
+    for (int zone : mPagingZones)
+        parts << QString::number(zone);
 }
 
 void cZUNetButtonWidgetVespril::RetireVesprilDrivers()
@@ -306,9 +290,6 @@ void cZUNetButtonWidgetVespril::CreateAssignments(bool bidirect)
                 QueueLink((*zone)->GetName(), PARAMETER_BASE, first.first, pair.second, false, true);
             ++zone;
         }
-    } else if (Is(function, "roomdivider")) {
-        if (mSwitchDriver && !mSwitchDriver->RegistrationFailed())
-            QueueLink(first.first, first.second, mSwitchDriver->GetName(), PARAMETER_BASE, true, true);
     } else if (Is(function, "playback")) {
         if (!mPlaybackNetObject || mPlaybackNetObject->RegistrationFailed())
             return;
@@ -326,18 +307,6 @@ void cZUNetButtonWidgetVespril::CreateAssignments(bool bidirect)
         QueueLink(object, PARAMETER_BASE, start.first, start.second, false, false);
         QueueLink(object, PARAMETER_BASE + 1, request.first, request.second, false, false);
         QueueLink(reports.first, reports.second, object, PARAMETER_BASE + 2, true, false);
-    }
-}
-
-void cZUNetButtonWidgetVespril::SetButtonType()
-{
-    cZUNetButtonWidget::SetButtonType();
-    const QString function = FunctionCode();
-    if (Is(function, "roomdivider"))
-        mIsToggle = true;
-    if (Is(function, "paging") || Is(function, "playback")) {
-        mIsToggle = true;
-        mClickDisabled = true;
     }
 }
 
@@ -425,20 +394,16 @@ void cZUNetButtonWidgetVespril::PropertyAltImageSelectionChanged()
 
 void cZUNetButtonWidgetVespril::SetPropertyVisibility()
 {
-    cZUNetButtonWidget::SetPropertyVisibility();
+    // Hidden first: the key parts of the rows show some of them again.
     for (cLazyPropertyBase* property : std::initializer_list<cLazyPropertyBase*> {
              &mPagingDestChannels, &mRoomA, &mRoomB, &mAltColour, &mAltImage, &mPlaybackTrack, &mPlaybackChannel })
         property->setVisible(false);
-    const QString function = FunctionCode();
-    QList<cLazyPropertyBase*> shown;
-    if (Is(function, "paging"))
-        shown = { &mChannelNumber, &mPagingDestChannels };
-    else if (Is(function, "roomdivider"))
-        shown = { &mRoomA, &mRoomB };
-    else if (Is(function, "playback"))
-        shown = { &mAltColour, &mAltImage, &mPlaybackTrack, &mPlaybackChannel };
-    for (cLazyPropertyBase* property : shown)
-        property->setVisible(true);
+    cZUNetButtonWidget::SetPropertyVisibility();
+    if (CurrentFunction().Has(sFunctionRow::ShowsPlayback)) {
+        for (cLazyPropertyBase* property :
+            std::initializer_list<cLazyPropertyBase*> { &mAltColour, &mAltImage, &mPlaybackTrack, &mPlaybackChannel })
+            property->setVisible(true);
+    }
 }
 
 void cZUNetButtonWidgetVespril::ConnectSignalsAndSlots()

@@ -21,6 +21,8 @@ public:
     static const tCodeTable mChannelTypeIndexToCodesMute;
     static const tCodeTable mChannelTypeIndexToCodesXPointsSource;
     static const tCodeTable mChannelTypeIndexToCodesXPointsDest;
+    /// The lists above by the rows' channel lists: what the keys and their patterns are made of.
+    static const cKeyTypes& FamilyKeyTypes();
     static const QStringList mPlaybackChannelCodes;
     /// A press shorter than this latches paging; a longer one is momentary.
     static constexpr int mPagingToggleTimeout = 330;
@@ -48,8 +50,6 @@ public:
     QString imageAltIdentifier() const override;
     void SetPropertyVisibility() override;
     void CreateDriver() override;
-    void SetButtonType() override;
-    void GetObjectNamesAndParametersString(std::string& key) override;
     void CreateAssignments(bool bidirect) override;
     void ConnectSignalsAndSlots() override;
     void pressed() override;
@@ -71,7 +71,10 @@ public Q_SLOTS:
     void PropertyAltImageSelectionChanged();
 
 protected:
-    const std::vector<sFunctionRow>& FunctionRows() const override;
+    cKeyTypes KeyTypes() const override { return FamilyKeyTypes(); }
+    const cLazyInt* PartNumber(sFunctionRow::ePart part) const override;
+    QList<cLazyPropertyBase*> PartProperties(sFunctionRow::ePart part) override;
+    void AppendKeyPart(sFunctionRow::ePart part, QStringList& parts) const override;
 
 private:
     /// The zone drivers' changes, told by plain call as the other drivers tell the base.

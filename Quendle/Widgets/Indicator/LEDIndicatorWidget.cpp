@@ -32,24 +32,6 @@ cZUNetLEDIndicatorWidget::~cZUNetLEDIndicatorWidget()
         mUWORDDriver->SetListener(nullptr);
 }
 
-const std::vector<cZUNetControlWidgetBase::sFunctionRow>& cZUNetLEDIndicatorWidget::LEDFunctionRows()
-{
-    using R = sFunctionRow;
-    static const std::vector<R> rows = [] {
-        std::vector<R> all;
-        for (const R& row : BaseFunctionRows()) {
-            if (row.mCode != QLatin1String("xpmute"))
-                all.push_back(row);
-        }
-        all.push_back({ QLatin1String("xpmute"), { R::Channel, R::Destination }, R::NoWord, R::SwitchLink });
-        // The word holds the fader's level; the lamp's switch is set here, not linked.
-        all.push_back({ QLatin1String("faderstart"), { R::Channel }, R::LevelWord, R::NoLinks });
-        all.push_back({ QLatin1String("faderonoff"), { R::Channel }, R::LevelWord, R::NoLinks });
-        return all;
-    }();
-    return rows;
-}
-
 void cZUNetLEDIndicatorWidget::Init()
 {
     cZUNetControlWidgetBase::Init();
@@ -68,12 +50,6 @@ void cZUNetLEDIndicatorWidget::Init()
     ConnectSignalsAndSlots();
     SetPropertyVisibility();
     CreateDriver();
-}
-
-std::list<std::string> cZUNetLEDIndicatorWidget::RequestPatterns(
-    const tCodeTable& functions, const tCodeTable& channelTypes)
-{
-    return cZUNetControlWidgetBase::RequestPatterns(LEDFunctionRows(), functions, channelTypes);
 }
 
 bool cZUNetLEDIndicatorWidget::IsFaderFunction() const

@@ -40,10 +40,6 @@ public:
     /// functions whose first object is the one a button presses.
     int PairsNeeded() const;
 
-    /// One pattern per request key of a family with these functions and channel types, by function
-    /// in table order.
-    static std::list<std::string> RequestPatterns(const tCodeTable& functions, const tCodeTable& channelTypes);
-
 public Q_SLOTS:
     void PropertyFunctionChanged() override;
 
@@ -52,9 +48,6 @@ private Q_SLOTS:
     void FaderPositionMoved();
 
 protected:
-    /// The control base's rows, the fader functions and a crosspoint mute keyed by both channels.
-    const std::vector<sFunctionRow>& FunctionRows() const override { return LEDFunctionRows(); }
-    static const std::vector<sFunctionRow>& LEDFunctionRows();
     /// "Preset Number" or "Scene Number".
     virtual const char* SceneNumberLabel() const = 0;
 

@@ -13,18 +13,98 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
 constexpr QLatin1String kShowBorderColour = Latin1Text("showBorderColour");
-const QString kChannelName = QStringLiteral("channelname");
-const QString kChannelLevel = QStringLiteral("channellevel");
-const QString kSceneName = QStringLiteral("scenename");
 const QString kSendLevel = QStringLiteral("sendlevel");
 
 /// The fader word of 0 dB, and of +10 dB, the top of the fader law.
 constexpr int kZeroDb = 32768;
 constexpr int kMaxLevel = 35328;
+
+/// What one function of the text does, one row a function: its request key after the code (in
+/// order; the editor shows the properties of these parts), the driver of its text, which pair of
+/// a reply that driver reads, and whether the first pair is the channel's colour that frames it.
+struct sTextFunction {
+    enum ePart {
+        Channel, ///< channel type code / channel number
+        LevelType, ///< the level type's code
+        SendDestination, ///< after a send's level: destination type code / destination number
+        SceneNumber,
+    };
+    enum eDriver {
+        NoText,
+        NameText, ///< a string driver
+        LevelText, ///< a fader word, shown in dB
+    };
+    enum ePair {
+        FirstPair,
+        FirstObjectLastParameter,
+        LastPair,
+    };
+
+    QLatin1String mCode;
+    std::vector<ePart> mKeyParts;
+    eDriver mDriver = NoText;
+    ePair mTextPair = FirstPair;
+    bool mColour = false;
+
+    bool HasPart(ePart part) const { return std::find(mKeyParts.begin(), mKeyParts.end(), part) != mKeyParts.end(); }
+};
+
+const sTextFunction& TextFunction(const QString& code)
+{
+    using F = sTextFunction;
+    // code, key parts, driver, its pair, colour
+    static const std::vector<F> rows {
+        { QLatin1String("channelname"), { F::Channel }, F::NameText, F::FirstObjectLastParameter, true },
+        { QLatin1String("channellevel"), { F::LevelType, F::Channel, F::SendDestination }, F::LevelText, F::LastPair,
+            true },
+        { QLatin1String("scenename"), { F::SceneNumber }, F::NameText, F::FirstPair, false },
+    };
+    for (const F& row : rows) {
+        if (code == row.mCode)
+            return row;
+    }
+    static const F none { QLatin1String(""), {} };
+    return none;
+}
+
+/// The patterns of the key parts from `at` on, after `pattern`; `send` once a send's level is in it.
+void AddPatterns(std::list<std::string>& patterns, const std::vector<sTextFunction::ePart>& parts, std::size_t at,
+    const QString& pattern, bool send, const QStringList& levels, const QStringList& types)
+{
+    if (at == parts.size()) {
+        patterns.push_back(pattern.toStdString());
+        return;
+    }
+    const auto next = [&](const QString& longer, bool isSend) {
+        AddPatterns(patterns, parts, at + 1, longer, isSend, levels, types);
+    };
+    switch (parts[at]) {
+    case sTextFunction::SendDestination:
+        if (!send) {
+            next(pattern, send);
+            break;
+        }
+        Q_FALLTHROUGH();
+    case sTextFunction::Channel:
+        for (const QString& type : types)
+            next(pattern + '/' + type + QStringLiteral("/\\d+"), send);
+        break;
+    case sTextFunction::LevelType:
+        for (const QString& level : levels)
+            next(pattern + '/' + level, level == kSendLevel);
+        break;
+    case sTextFunction::SceneNumber:
+        next(pattern + QStringLiteral("/\\d+"), send);
+        break;
+    }
+}
 
 } // namespace
 
@@ -132,46 +212,39 @@ std::string cZUNetTextWidget::RequestKey() const
 {
     const tCodeTable& channelTypes = GetChannelTypeIndexToCodes();
     const QString function = FunctionCode();
-    const QString channel = channelTypes.CodeOf(&mChannelType) + '/' + QString::number(mChannelNumber.IntValue() - 1);
-    QString key;
-    if (function == kChannelName) {
-        key = function + '/' + channel;
-    } else if (function == kSceneName) {
-        key = function + '/' + QString::number(mSceneNumber.IntValue() - 1);
-    } else {
-        const QString level = LevelTypeCode();
-        key = function + '/' + level + '/' + channel;
-        if (level == kSendLevel)
-            key += '/' + channelTypes.CodeOf(&mDestChannelType) + '/'
-                + QString::number(mDestChannelNumber.IntValue() - 1);
+    const QString level = LevelTypeCode();
+    QStringList parts { function };
+    for (sTextFunction::ePart part : TextFunction(function).mKeyParts) {
+        switch (part) {
+        case sTextFunction::Channel:
+            parts << channelTypes.CodeOf(&mChannelType) << QString::number(mChannelNumber.IntValue() - 1);
+            break;
+        case sTextFunction::LevelType:
+            parts << level;
+            break;
+        case sTextFunction::SendDestination:
+            if (level == kSendLevel)
+                parts << channelTypes.CodeOf(&mDestChannelType) << QString::number(mDestChannelNumber.IntValue() - 1);
+            break;
+        case sTextFunction::SceneNumber:
+            parts << QString::number(mSceneNumber.IntValue() - 1);
+            break;
+        }
     }
-    return key.toStdString();
+    return parts.join(QLatin1Char('/')).toStdString();
 }
 
 std::list<std::string> cZUNetTextWidget::RequestRegExps(
     const tCodeTable& functions, const tCodeTable& levels, const tCodeTable& channelTypes)
 {
+    // From the rows that build the keys, so that a key and its pattern cannot drift apart.
     std::list<std::string> patterns;
+    const QStringList levelCodes = levels.Codes();
     const QStringList types = channelTypes.Codes();
     for (const QString& function : functions.Codes()) {
-        if (function == kChannelName) {
-            for (const QString& type : types)
-                patterns.push_back((function + '/' + type + QStringLiteral("/\\d+")).toStdString());
-        } else if (function == kChannelLevel) {
-            for (const QString& level : levels.Codes()) {
-                for (const QString& type : types) {
-                    const QString channel = function + '/' + level + '/' + type + QStringLiteral("/\\d+");
-                    if (level != kSendLevel) {
-                        patterns.push_back(channel.toStdString());
-                        continue;
-                    }
-                    for (const QString& destination : types)
-                        patterns.push_back((channel + '/' + destination + QStringLiteral("/\\d+")).toStdString());
-                }
-            }
-        } else if (function == kSceneName) {
-            patterns.push_back((function + QStringLiteral("/\\d+")).toStdString());
-        }
+        const sTextFunction& row = TextFunction(function);
+        if (row.mDriver != sTextFunction::NoText)
+            AddPatterns(patterns, row.mKeyParts, 0, function, false, levelCodes, types);
     }
     return patterns;
 }
@@ -209,15 +282,15 @@ void cZUNetTextWidget::RecreateDrivers()
     // Type keys are ASCII.
     const QByteArray id = ' ' + QByteArray::number(widgetId());
     const QByteArray type = Type().toLatin1();
-    const QString function = FunctionCode();
+    const sTextFunction::eDriver driver = TextFunction(FunctionCode()).mDriver;
     {
         const cWidgetBatch::cLock locker;
         mColourDriver = new cZUNetUBYTEDriver(this, (type + " colour" + id).constData());
         mColourDriver->SetListener(this);
-        if (function == kChannelName || function == kSceneName) {
+        if (driver == sTextFunction::NameText) {
             mTextDriver = new cZUNetStringDriver(this, (type + " text" + id).constData());
             mTextDriver->SetListener(this);
-        } else if (function == kChannelLevel) {
+        } else if (driver == sTextFunction::LevelText) {
             mLevelDriver = new cZUNetUWORDDriver(this, (type + " uword" + id).constData());
             mLevelDriver->SetListener(this);
         }
@@ -228,7 +301,7 @@ void cZUNetTextWidget::RecreateDrivers()
 
 std::size_t cZUNetTextWidget::PairsNeeded() const
 {
-    return FunctionCode() == kSceneName ? 1 : 2;
+    return TextFunction(FunctionCode()).mColour ? 2 : 1;
 }
 
 void cZUNetTextWidget::NetObjectNamesAndParametersReceived(
@@ -254,23 +327,27 @@ void cZUNetTextWidget::CreateAssignments()
 {
     if (mNetObjectNamesAndParameters.size() < PairsNeeded())
         return;
-    const QString function = FunctionCode();
+    const sTextFunction& function = TextFunction(FunctionCode());
+    const cZUNetDriverBase* text = function.mDriver == sTextFunction::LevelText
+        ? static_cast<const cZUNetDriverBase*>(mLevelDriver)
+        : static_cast<const cZUNetDriverBase*>(mTextDriver);
+    if (function.mDriver == sTextFunction::NoText || (function.mColour && !DriverRegistered(mColourDriver))
+        || !DriverRegistered(text))
+        return;
     const auto& first = mNetObjectNamesAndParameters.front();
     const auto& last = mNetObjectNamesAndParameters.back();
-    if (function == kChannelName) {
-        if (!DriverRegistered(mColourDriver) || !DriverRegistered(mTextDriver))
-            return;
+    if (function.mColour)
         QueueLink(first.first, first.second, mColourDriver->GetName(), PARAMETER_BASE, true, false);
-        QueueLink(first.first, last.second, mTextDriver->GetName(), PARAMETER_BASE, true, false);
-    } else if (function == kChannelLevel) {
-        if (!DriverRegistered(mColourDriver) || !DriverRegistered(mLevelDriver))
-            return;
-        QueueLink(first.first, first.second, mColourDriver->GetName(), PARAMETER_BASE, true, false);
-        QueueLink(last.first, last.second, mLevelDriver->GetName(), PARAMETER_BASE, true, false);
-    } else if (function == kSceneName) {
-        if (!DriverRegistered(mTextDriver))
-            return;
-        QueueLink(first.first, first.second, mTextDriver->GetName(), PARAMETER_BASE, true, false);
+    switch (function.mTextPair) {
+    case sTextFunction::FirstPair:
+        QueueLink(first.first, first.second, text->GetName(), PARAMETER_BASE, true, false);
+        break;
+    case sTextFunction::FirstObjectLastParameter:
+        QueueLink(first.first, last.second, text->GetName(), PARAMETER_BASE, true, false);
+        break;
+    case sTextFunction::LastPair:
+        QueueLink(last.first, last.second, text->GetName(), PARAMETER_BASE, true, false);
+        break;
     }
 }
 
@@ -302,11 +379,11 @@ bool cZUNetTextWidget::LevelText(UWORD value, QString& text)
 
 void cZUNetTextWidget::TextChanged()
 {
-    const QString function = FunctionCode();
-    if (function == kChannelName || function == kSceneName) {
+    const sTextFunction::eDriver driver = TextFunction(FunctionCode()).mDriver;
+    if (driver == sTextFunction::NameText) {
         if (mTextDriver)
             SetText(QString::fromStdString(mTextDriver->Value()));
-    } else if (function == kChannelLevel && mLevelDriver) {
+    } else if (driver == sTextFunction::LevelText && mLevelDriver) {
         QString level;
         if (LevelText(mLevelDriver->Value(), level))
             SetText(level);
@@ -334,19 +411,20 @@ QString cZUNetTextWidget::channelColour() const
 
 bool cZUNetTextWidget::showChannelColour() const
 {
-    return FunctionCode() != kSceneName && mOnOffTypeIndextoCodes.CodeOf(&mChannelColour) == QLatin1String("on");
+    return TextFunction(FunctionCode()).mColour
+        && mOnOffTypeIndextoCodes.CodeOf(&mChannelColour) == QLatin1String("on");
 }
 
 void cZUNetTextWidget::SetWidgetToDemoMode()
 {
-    const QString function = FunctionCode();
-    if (function == kSceneName) {
+    const sTextFunction& function = TextFunction(FunctionCode());
+    if (function.HasPart(sTextFunction::SceneNumber)) {
         // "Scene" or "Preset", as the family calls them.
         SetText(QString::fromLatin1(SceneNumberLabel()).section(' ', 0, 0) + ' '
             + QString::number(mSceneNumber.IntValue()));
         return;
     }
-    if (function == kChannelLevel)
+    if (function.mDriver == sTextFunction::LevelText)
         SetText(QStringLiteral("0.0 dB"));
     else
         SetText(mChannelType.stringValue() + ' ' + QString::number(mChannelNumber.IntValue()));
@@ -359,17 +437,16 @@ void cZUNetTextWidget::SetWidgetToDemoMode()
 
 void cZUNetTextWidget::SetPropertyVisibility()
 {
-    const QString function = FunctionCode();
-    const bool channel = function != kSceneName;
-    const bool level = function == kChannelLevel;
-    mChannelColour.setVisible(channel);
+    const sTextFunction& function = TextFunction(FunctionCode());
+    const bool channel = function.HasPart(sTextFunction::Channel);
+    mChannelColour.setVisible(function.mColour);
     mChannelType.setVisible(channel);
     mChannelNumber.setVisible(channel);
-    mLevelType.setVisible(level);
-    const bool destination = level && LevelTypeCode() == kSendLevel;
+    mLevelType.setVisible(function.HasPart(sTextFunction::LevelType));
+    const bool destination = function.HasPart(sTextFunction::SendDestination) && LevelTypeCode() == kSendLevel;
     mDestChannelType.setVisible(destination);
     mDestChannelNumber.setVisible(destination);
-    mSceneNumber.setVisible(function == kSceneName);
+    mSceneNumber.setVisible(function.HasPart(sTextFunction::SceneNumber));
     Q_EMIT showChannelColourChanged();
 }
 

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void requestKeysAndVisibility();
     void patterns_data();
     void patterns();
+    void everyKeyHasItsPattern_data();
     void everyKeyHasItsPattern();
     void levelTexts_data();
     void levelTexts();
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void keyAnnouncedAgain();
     void longNamesCut();
     void changesWhileOnline();
+    void offline_data();
     void offline();
     void attributes_data();
     void attributes();
@@ -241,37 +243,43 @@ void tst_ZUNetTextWidget::patterns()
         patterns);
 }
 
-// Every key a widget of either family can send is matched by exactly one of its family's patterns.
+void tst_ZUNetTextWidget::everyKeyHasItsPattern_data()
+{
+    QTest::addColumn<bool>("vespril");
+    QTest::newRow("large family") << false;
+    QTest::newRow("second family") << true;
+}
+
+// Every key a widget of the family can send is matched by exactly one of its family's patterns.
 void tst_ZUNetTextWidget::everyKeyHasItsPattern()
 {
-    for (bool vespril : { false, true }) {
-        auto widget = Make(QString(), vespril);
-        std::vector<std::regex> patterns;
-        for (const std::string& pattern : widget->GetAllObjectRequestRegExps())
-            patterns.emplace_back(pattern);
-        const int functions = widget->GetFunctionTypeToCodes().size();
-        const int levels = widget->GetLevelTypeIndexToCodes().size();
-        const int types = widget->GetChannelTypeIndexToCodes().size();
-        int keys = 0;
-        for (int f = 0; f < functions; ++f) {
-            for (int l = 0; l < levels; ++l) {
-                for (int t = 0; t < types; ++t) {
-                    widget->mFunction.setIntValue(f);
-                    widget->mLevelType.setIntValue(l);
-                    widget->mChannelType.setIntValue(t);
-                    widget->mDestChannelType.setIntValue(types - 1 - t);
-                    widget->mChannelNumber.SetIntValue(t + 7);
-                    widget->mSceneNumber.SetIntValue(t + 100);
-                    const std::string key = widget->RequestKey();
-                    const auto matches = std::count_if(patterns.begin(), patterns.end(),
-                        [&key](const std::regex& pattern) { return std::regex_match(key, pattern); });
-                    QVERIFY2(matches == 1, key.c_str());
-                    ++keys;
-                }
+    QFETCH(bool, vespril);
+    auto widget = Make(QString(), vespril);
+    std::vector<std::regex> patterns;
+    for (const std::string& pattern : widget->GetAllObjectRequestRegExps())
+        patterns.emplace_back(pattern);
+    const int functions = widget->GetFunctionTypeToCodes().size();
+    const int levels = widget->GetLevelTypeIndexToCodes().size();
+    const int types = widget->GetChannelTypeIndexToCodes().size();
+    int keys = 0;
+    for (int f = 0; f < functions; ++f) {
+        for (int l = 0; l < levels; ++l) {
+            for (int t = 0; t < types; ++t) {
+                widget->mFunction.setIntValue(f);
+                widget->mLevelType.setIntValue(l);
+                widget->mChannelType.setIntValue(t);
+                widget->mDestChannelType.setIntValue(types - 1 - t);
+                widget->mChannelNumber.SetIntValue(t + 7);
+                widget->mSceneNumber.SetIntValue(t + 100);
+                const std::string key = widget->RequestKey();
+                const auto matches = std::count_if(patterns.begin(), patterns.end(),
+                    [&key](const std::regex& pattern) { return std::regex_match(key, pattern); });
+                QVERIFY2(matches == 1, key.c_str());
+                ++keys;
             }
         }
-        QVERIFY(keys > 0);
     }
+    QVERIFY(keys > 0);
 }
 
 void tst_ZUNetTextWidget::levelTexts_data()
@@ -507,28 +515,34 @@ void tst_ZUNetTextWidget::changesWhileOnline()
     WaitForBuilder();
 }
 
+void tst_ZUNetTextWidget::offline_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::newRow("name") << "channelname";
+    QTest::newRow("level") << "channellevel";
+}
+
 // Off line the drivers are fresh and unlinked: a name goes, a level stays, the frame is dark grey.
 void tst_ZUNetTextWidget::offline()
 {
+    QFETCH(QString, function);
     cBytesObject unit("unit offline", 2);
-    for (const char* function : { "channelname", "channellevel" }) {
-        auto widget = Make(QStringLiteral("function=\"%1\"").arg(QLatin1String(function)), false, 27);
-        widget->SetOnline();
-        widget->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, Pairs({ { &unit, 0 }, { &unit, 1 } }));
-        WaitForBuilder();
-        Send(unit, 0, QByteArray(1, char(2)));
-        Send(unit, 1, widget->LevelDriver() ? Word(32768) : QByteArray("Bass") + '\0');
-        QTRY_COMPARE(widget->channelColour(), QStringLiteral("green"));
-        QTRY_VERIFY(!widget->text().isEmpty());
-        const QString shown = widget->text();
-        widget->SetOffline();
-        QVERIFY(!widget->IsOnline());
-        QCOMPARE(widget->channelColour(), QStringLiteral("darkgrey"));
-        QCOMPARE(widget->text(), widget->LevelDriver() ? shown : QString());
-        QVERIFY(widget->Links().empty());
-        WaitForBuilder();
-        QCOMPARE(InformCount(unit, 0) + InformCount(unit, 1), 0);
-    }
+    auto widget = Make(QStringLiteral("function=\"%1\"").arg(function), false, 27);
+    widget->SetOnline();
+    widget->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, Pairs({ { &unit, 0 }, { &unit, 1 } }));
+    WaitForBuilder();
+    Send(unit, 0, QByteArray(1, char(2)));
+    Send(unit, 1, widget->LevelDriver() ? Word(32768) : QByteArray("Bass") + '\0');
+    QTRY_COMPARE(widget->channelColour(), QStringLiteral("green"));
+    QTRY_VERIFY(!widget->text().isEmpty());
+    const QString shown = widget->text();
+    widget->SetOffline();
+    QVERIFY(!widget->IsOnline());
+    QCOMPARE(widget->channelColour(), QStringLiteral("darkgrey"));
+    QCOMPARE(widget->text(), widget->LevelDriver() ? shown : QString());
+    QVERIFY(widget->Links().empty());
+    WaitForBuilder();
+    QCOMPARE(InformCount(unit, 0) + InformCount(unit, 1), 0);
 }
 
 void tst_ZUNetTextWidget::attributes_data()
