@@ -57,8 +57,6 @@ void cParsedLayout::Rewind()
     mAt = 0;
     mAtEnd = false;
     mError = mElements.empty();
-    mAttributesMadeFor = -1;
-    mAttributesAt.clear();
 }
 
 void cParsedLayout::Clear()
@@ -71,22 +69,22 @@ void cParsedLayout::Clear()
     Rewind();
 }
 
-QXmlStreamAttributes cParsedLayout::attributes() const
+int cParsedLayout::AttributesAt(int& first) const
 {
-    if (mAtEnd || mError)
-        return QXmlStreamAttributes();
-    if (mAttributesMadeFor != mAt) {
-        const sElement& element = mElements[std::size_t(mAt)];
-        mAttributesAt.clear();
-        mAttributesAt.reserve(element.mAttributes);
-        for (int i = element.mFirstAttribute; i < element.mFirstAttribute + element.mAttributes; ++i) {
-            const sAttribute& attribute = mAttributeList[std::size_t(i)];
-            mAttributesAt.append(QXmlStreamAttribute(
-                mNames[std::size_t(attribute.mName)], mValues.mid(attribute.mValue, attribute.mValueSize)));
-        }
-        mAttributesMadeFor = mAt;
+    if (mAtEnd || mError) {
+        first = 0;
+        return 0;
     }
-    return mAttributesAt;
+    const sElement& element = mElements[std::size_t(mAt)];
+    first = element.mFirstAttribute;
+    return element.mAttributes;
+}
+
+cLayoutAttribute cParsedLayout::AttributeAt(int index) const
+{
+    const sAttribute& attribute = mAttributeList[std::size_t(index)];
+    return cLayoutAttribute(QStringRef(&mNames[std::size_t(attribute.mName)]),
+        QStringRef(&mValues, attribute.mValue, attribute.mValueSize));
 }
 
 QStringRef cParsedLayout::name() const
@@ -102,8 +100,6 @@ bool cParsedLayout::readNextStartElement()
         return false;
     const sElement& at = mElements[std::size_t(mAt)];
     if (!mAtEnd) {
-        if (mHeaderOnly && mAt == 0)
-            return false;
         // Its first child, or its own end.
         if (mAt + 1 < at.mEnd) {
             ++mAt;

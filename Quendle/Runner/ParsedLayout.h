@@ -24,11 +24,9 @@ public:
     void Rewind();
     /// Forgets all it holds.
     void Clear();
-    /// While set, the layout shows no child: its own attributes are read alone, and its widgets
-    /// then one by one from where it stands.
-    void SetHeaderOnly(bool headerOnly) { mHeaderOnly = headerOnly; }
 
-    QXmlStreamAttributes attributes() const override;
+    int AttributesAt(int& first) const override;
+    cLayoutAttribute AttributeAt(int index) const override;
     QStringRef name() const override;
     bool readNextStartElement() override;
     void skipCurrentElement() override;
@@ -69,10 +67,5 @@ private:
     /// On the end tag of `mAt`, not on its start.
     bool mAtEnd = false;
     bool mError = false;
-    /// The attributes of `mAt` as a stream reader hands them over, made on the GUI thread when
-    /// first asked for.
-    mutable QXmlStreamAttributes mAttributesAt;
-    mutable int mAttributesMadeFor = -1;
     std::size_t mLastName = 0;
-    bool mHeaderOnly = false;
 };

@@ -419,35 +419,15 @@ bool cRunnerConfig::Apply(sRead& read, int budgetMs)
                 // The page itself first, then its widgets in turns: a large layout takes many frames.
                 parsed.Rewind();
                 read.mIds.clear();
-                parsed.SetHeaderOnly(true);
-                cRunnerLayout* layout = cRunnerLayout::CreateFromXml(parsed, read.mIds, this, &read.mWidgetsLeft);
-                parsed.SetHeaderOnly(false);
-                if (read.mCancelled) {
-                    delete layout;
-                    return true;
-                }
-                read.mLayouts.append(layout);
-                read.mLayoutAt = layout;
+                read.mLayoutAt = cRunnerLayout::CreateHeaderFromXml(parsed, this);
+                read.mLayouts.append(read.mLayoutAt);
             }
-            {
-                // As the layout reads its widgets, a few at a time.
-                const cRunnerWidgetFactory factory(&read.mWidgetsLeft);
-                const cWidgetBatch batch;
-                for (;;) {
-                    if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
-                        return false;
-                    if (!parsed.readNextStartElement())
-                        break;
-                    if (parsed.name() != QLatin1String("Widget")) {
-                        parsed.skipCurrentElement();
-                        continue;
-                    }
-                    if (cWidget* widget = factory.CreateFromXml(parsed, read.mIds, *this, read.mLayoutAt))
-                        read.mLayoutAt->AddWidget(widget);
-                    if (read.mCancelled)
-                        return true;
-                }
-            }
+            const bool ended = read.mLayoutAt->ReadWidgets(parsed, read.mIds, &read.mWidgetsLeft,
+                [&] { return read.mCancelled || (budgetMs >= 0 && clock.elapsed() >= budgetMs); });
+            if (read.mCancelled)
+                return true;
+            if (!ended)
+                return false;
             read.mLayoutAt = nullptr;
             const bool broken = parsed.hasError();
             parsed.Clear();

@@ -20,12 +20,19 @@ cRunnerLayout::cRunnerLayout(cRunnerConfig* config)
 cRunnerLayout* cRunnerLayout::CreateFromXml(
     const cLayoutReader& reader, QSet<int>& ids, cRunnerConfig* config, int* widgetsLeft)
 {
+    cRunnerLayout* layout = CreateHeaderFromXml(reader, config);
+    layout->ReadWidgets(reader, ids, widgetsLeft);
+    return layout;
+}
+
+cRunnerLayout* cRunnerLayout::CreateHeaderFromXml(const cLayoutReader& reader, cRunnerConfig* config)
+{
     cPanelLEDControlHelper::CreateSingleton(false, 0.0)->SetPanelLED(false);
     auto* layout = new cRunnerLayout(config);
 
     int numerator = 1;
     int denominator = 1;
-    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+    for (const cLayoutAttribute& attribute : reader.attributes()) {
         const QStringRef name = attribute.name();
         if (name == QLatin1String("orientation"))
             layout->SetOrientation(attribute.value().toInt());
@@ -39,19 +46,27 @@ cRunnerLayout* cRunnerLayout::CreateFromXml(
     // A zero or negative term would give an infinite, undefined or upside-down page.
     if (numerator > 0 && denominator > 0)
         layout->SetAspectRatio(float(numerator) / float(denominator));
+    return layout;
+}
 
+bool cRunnerLayout::ReadWidgets(
+    const cLayoutReader& reader, QSet<int>& ids, int* widgetsLeft, const std::function<bool()>& stop)
+{
     const cRunnerWidgetFactory factory(widgetsLeft);
     // Widgets that register drivers as they are made take the poll lock once per batch of them.
     const cWidgetBatch batch;
-    while (reader.readNextStartElement()) {
+    for (;;) {
+        if (stop && stop())
+            return false;
+        if (!reader.readNextStartElement())
+            return true;
         if (reader.name() != QLatin1String("Widget")) {
             reader.skipCurrentElement();
             continue;
         }
-        if (cWidget* widget = factory.CreateFromXml(reader, ids, *config, layout))
-            layout->AddWidget(widget);
+        if (cWidget* widget = factory.CreateFromXml(reader, ids, *mConfig, this))
+            AddWidget(widget);
     }
-    return layout;
 }
 
 int cRunnerLayout::getTotalNumWidgets()

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
+
 class cRunnerConfig;
 class cZUNetWidget;
 
@@ -32,6 +34,13 @@ public:
     /// nested ones included, come out of that count (see `cRunnerWidgetFactory`).
     static cRunnerLayout* CreateFromXml(
         const cLayoutReader& reader, QSet<int>& ids, cRunnerConfig* config, int* widgetsLeft = nullptr);
+    /// The page alone: the `Layout` element's own attributes, its widgets left for `ReadWidgets`.
+    static cRunnerLayout* CreateHeaderFromXml(const cLayoutReader& reader, cRunnerConfig* config);
+    /// Reads the widgets from where the reader stands to the layout's end, as `CreateFromXml`
+    /// does; `stop`, asked before each element, may end the read there, to go on later from the
+    /// same place. True once the layout's end (or an error) was reached.
+    bool ReadWidgets(const cLayoutReader& reader, QSet<int>& ids, int* widgetsLeft,
+        const std::function<bool()>& stop = std::function<bool()>());
 
     QQmlObjectListModel<cWidget>* widgets() const { return mWidgets; }
     int orientation() const { return mOrientation; }

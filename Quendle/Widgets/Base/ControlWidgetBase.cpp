@@ -590,8 +590,8 @@ void cZUNetControlWidgetBase::LoadAttributes(const cLayoutReader& reader)
             property.SetIntValue(ReadInt(text));
     };
     // Held const: a loop over the reader's own copy would detach it, attribute by attribute.
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (channels.Load(name, value, channelTypes, destChannelTypes))

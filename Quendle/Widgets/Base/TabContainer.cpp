@@ -78,8 +78,8 @@ void cTabContainer::PropertyNumberOfTabsChanged()
 void cTabContainer::LoadAttributes(const cLayoutReader& reader)
 {
     cContainer::LoadAttributes(reader);
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QString value = attribute.value().toString();
         if (name == WidgetXml::kNumTabs)
@@ -117,8 +117,8 @@ void cTabContainer::ReadTab(const cLayoutReader& reader, int index, QSet<int>& i
     QObject* parent, const cWidgetFactoryBase& factory)
 {
     if (index < mTabNames.count()) {
-        const QXmlStreamAttributes attributes = reader.attributes();
-        for (const QXmlStreamAttribute& attribute : attributes) {
+        const cLayoutAttributes attributes = reader.attributes();
+        for (const cLayoutAttribute& attribute : attributes) {
             if (attribute.name() == WidgetXml::kTabName)
                 mTabNames.at(index)->setStringValue(attribute.value().toString());
         }

@@ -290,8 +290,8 @@ bool cWidget::LoadBaseAttributes(const cLayoutReader& reader, int& id, QString& 
 {
     id = -1;
     type.clear();
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         if (id != -1 && !type.isEmpty())
             break;
         if (attribute.name() == WidgetXml::kId)
@@ -319,8 +319,8 @@ void cWidget::LoadAttributes(const cLayoutReader& reader)
 {
     mLoading = true;
     mNonFiniteGeometry = false;
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == WidgetXml::kX) {

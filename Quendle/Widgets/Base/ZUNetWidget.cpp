@@ -148,7 +148,7 @@ void cZUNetWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cWidget::LoadAttributes(reader);
     int unitId = 0;
-    const QXmlStreamAttributes attributes = reader.attributes();
+    const cLayoutAttributes attributes = reader.attributes();
     if (attributes.hasAttribute(WidgetXml::kUnitId)) {
         bool ok = false;
         unitId = attributes.value(WidgetXml::kUnitId).toInt(&ok, 10);

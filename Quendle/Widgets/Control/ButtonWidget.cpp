@@ -343,8 +343,8 @@ void cZUNetButtonWidget::ConnectSignalsAndSlots()
 void cZUNetButtonWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetControlWidgetBase::LoadAttributes(reader);
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == WidgetXml::kMinGain)

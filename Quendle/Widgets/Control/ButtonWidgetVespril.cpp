@@ -422,12 +422,12 @@ void cZUNetButtonWidgetVespril::ConnectSignalsAndSlots()
 void cZUNetButtonWidgetVespril::LoadAttributes(const cLayoutReader& reader)
 {
     // The function chooses the channel-type list that `channelType` is read in, wherever it stands.
-    const QXmlStreamAttributes attributes = reader.attributes();
+    const cLayoutAttributes attributes = reader.attributes();
     const QStringRef function = attributes.value(WidgetXml::kFunction);
     if (!function.isNull() && mFunction)
         SetComboPropertyIndex(function.toString(), mFunctionCodes, &mFunction);
     cZUNetButtonWidget::LoadAttributes(reader);
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == kPagingDestChannels)

@@ -252,8 +252,8 @@ void cZUNetFaderWidget::LoadAttributes(const cLayoutReader& reader)
 {
     mLoadingAttributes = true;
     cZUNetLevelControlWidgetBase::LoadAttributes(reader);
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         if (name == kShowFaderScaleAttribute)
             mOnOffIndexToCodes.SetCombo(attribute.value().toString(), &mShowScale);

@@ -158,7 +158,7 @@ void cZUNetRotaryWidget::DriverValueChanged(UWORD code)
 void cZUNetRotaryWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetLevelControlWidgetBase::LoadAttributes(reader);
-    const QXmlStreamAttributes attributes = reader.attributes();
+    const cLayoutAttributes attributes = reader.attributes();
     const QStringRef control = attributes.value(kControlTypeAttribute);
     if (!control.isNull())
         SetComboPropertyIndex(control.toString(), GetControlTypeIndexToCodes().Codes(), &mControlType);

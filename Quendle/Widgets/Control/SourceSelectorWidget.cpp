@@ -344,9 +344,9 @@ void cZUNetSourceSelectorWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
     const cConfigBase& configuration = Configuration();
-    const QXmlStreamAttributes attributes = reader.attributes();
+    const cLayoutAttributes attributes = reader.attributes();
     // In document order: a later "arrowStyle" wins over the older "showArrows".
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QString value = attribute.value().toString();
         if (name == QLatin1String("sourceNumber"))

@@ -42,7 +42,7 @@ std::string cZUNetSourceSelectorWidgetVespril::SourceSelectorObjectName() const
 void cZUNetSourceSelectorWidgetVespril::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetSourceSelectorWidget::LoadAttributes(reader);
-    const QXmlStreamAttributes attributes = reader.attributes();
+    const cLayoutAttributes attributes = reader.attributes();
     if (attributes.hasAttribute(kSelectorTypeAttribute))
         mSelectorTypesToCodes.SetCombo(attributes.value(kSelectorTypeAttribute).toString(), &mSelectorType);
 }

@@ -144,8 +144,8 @@ void cZUNetChromaticMeterWidget::LoadAttributes(const cLayoutReader& reader)
     cZUNetMeterBase::LoadAttributes(reader);
     // Pairs in the writer's order: threshold k, then colour k, then pair k + 1.
     int pair = 1;
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == ThresholdAttribute(pair)) {

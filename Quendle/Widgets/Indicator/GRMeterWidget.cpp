@@ -303,7 +303,7 @@ void cZUNetGRMeterWidget::LoadAttributes(const cLayoutReader& reader)
     const cConfigBase& configuration = Configuration();
     const sChannelAddress address { &mChannelType, &mChannelNumber };
     const cCodeTable& channelTypes = GetChannelTypeIndexToCodes();
-    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+    for (const cLayoutAttribute& attribute : reader.attributes()) {
         const QStringRef name = attribute.name();
         const QString value = attribute.value().toString();
         if (address.Load(name, attribute.value(), channelTypes, channelTypes))

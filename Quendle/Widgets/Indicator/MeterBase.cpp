@@ -342,8 +342,8 @@ void cZUNetMeterBase::LoadAttributes(const cLayoutReader& reader)
     cZUNetWidget::LoadAttributes(reader);
     QString meterType;
     const tCodeTable channelTypes = GetChannelTypeIndexToCodes();
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == kMeterTypeAttribute)

@@ -79,8 +79,8 @@ void cZUNetMeterWidget::LoadAttributes(const cLayoutReader& reader)
     cZUNetMeterBase::LoadAttributes(reader);
     // An orientation read from the file never turns the widget.
     mLoadingAttributes = true;
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         if (name == WidgetXml::kOnImageResourceId)
             mImageProperty.setStringValue(

@@ -66,8 +66,8 @@ public:
     void LoadAttributes(const cLayoutReader& reader) override
     {
         tLeaf::LoadAttributes(reader);
-        const QXmlStreamAttributes attributes = reader.attributes();
-        for (const QXmlStreamAttribute& attribute : attributes) {
+        const cLayoutAttributes attributes = reader.attributes();
+        for (const cLayoutAttribute& attribute : attributes) {
             const QStringRef name = attribute.name();
             if (name == QLatin1String("mode"))
                 ModeIndexToCodes().SetCombo(attribute.value().toString(), &mMode);

@@ -544,8 +544,8 @@ bool cZUNetRoomsWidget::showLinks() const
 void cZUNetRoomsWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == kRoomLabels)

@@ -160,8 +160,8 @@ void cZUNetTextWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cZUNetWidget::LoadAttributes(reader);
     const tCodeTable& channelTypes = GetChannelTypeIndexToCodes();
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == WidgetXml::kChannelType)

@@ -104,8 +104,8 @@ const QString& cDateTimeWidget::TypeKey()
 void cDateTimeWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cWidget::LoadAttributes(reader);
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         const QString value = attribute.value().toString();
         if (name == WidgetXml::kFaceFormat)

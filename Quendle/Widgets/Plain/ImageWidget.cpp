@@ -40,8 +40,8 @@ const QString& cImageWidget::TypeKey()
 void cImageWidget::LoadAttributes(const cLayoutReader& reader)
 {
     cWidget::LoadAttributes(reader);
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const QXmlStreamAttribute& attribute : attributes) {
+    const cLayoutAttributes attributes = reader.attributes();
+    for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         if (name == WidgetXml::kResourceId)
             mImage->setStringValue(ImageHost(*mConfiguration).MapResourceId(attribute.value().toString()));

@@ -2,6 +2,7 @@
 #include "Quendle/AppCommon/ConnectionUnit.h"
 #include "Quendle/AppCommon/ImageResource.h"
 #include "Quendle/Global/ConfigFilter.h"
+#include "Quendle/Runner/ParsedLayout.h"
 #include "Quendle/Runner/RunnerConfig.h"
 #include "Quendle/Runner/WidgetFactory.h"
 #include "Quendle/Widgets/Base/Container.h"
@@ -239,6 +240,8 @@ private Q_SLOTS:
     void nestedTabs();
     void layoutAttributes_data();
     void layoutAttributes();
+    void attributeViews_data();
+    void attributeViews();
     void versions_data();
     void versions();
     void refusedDocuments_data();
@@ -490,6 +493,90 @@ void tst_RunnerConfig::layoutAttributes()
     QCOMPARE(layout->orientation(), orientation);
     QCOMPARE(layout->fixedAspectRatio(), fixed);
     QCOMPARE(layout->aspectRatio(), ratio);
+}
+
+void tst_RunnerConfig::attributeViews_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<QString>("lookedFor");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("foundValue");
+
+    QTest::newRow("plain") << QByteArray(R"(<Widget id="7" type="zunet_fader" x="0.5"/>)")
+                           << QStringList { "id=7", "type=zunet_fader", "x=0.5" } << "type" << true << "zunet_fader";
+    QTest::newRow("none") << QByteArray("<Widget/>") << QStringList() << "id" << false << "";
+    QTest::newRow("empty value") << QByteArray(R"(<Widget group="" id="1"/>)") << QStringList { "group=", "id=1" }
+                                 << "group" << true << "";
+    QTest::newRow("missing") << QByteArray(R"(<Widget id="1"/>)") << QStringList { "id=1" } << "unitId" << false << "";
+    QTest::newRow("entities") << QByteArray(R"(<Widget text="a &amp; b &lt;c&gt; &#x41;" id="2"/>)")
+                              << QStringList { "text=a & b <c> A", "id=2" } << "text" << true << "a & b <c> A";
+    // A prefixed name is found by its whole name; its name alone drops the prefix. The namespace
+    // declaration is no attribute, as the stream reader hands them over.
+    QTest::newRow("prefixed") << QByteArray(R"(<Widget xmlns:q="urn:q" q:colour="#ff0000" colour="#00ff00"/>)")
+                              << QStringList { "colour@q:colour=#ff0000", "colour=#00ff00" } << "q:colour" << true
+                              << "#ff0000";
+    QTest::newRow("last") << QByteArray(R"(<Widget a="1" b="2" c="3"/>)") << QStringList { "a=1", "b=2", "c=3" } << "c"
+                          << true << "3";
+}
+
+// What the widgets read through a layout reader is the same over a stream reader as over a layout
+// parsed before, and what was handed over stays valid after the reader has moved on.
+void tst_RunnerConfig::attributeViews()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QStringList, pairs);
+    QFETCH(QString, lookedFor);
+    QFETCH(bool, found);
+    QFETCH(QString, foundValue);
+
+    const QByteArray document = "<Layout name=\"p\">" + element + "<Widget id=\"99\"/></Layout>";
+    const auto pairsOf = [](const cLayoutAttributes& attributes) {
+        QStringList read;
+        for (const cLayoutAttribute& attribute : attributes) {
+            const QString name = attribute.name().toString();
+            const QString qualified = attribute.qualifiedName().toString();
+            read.append((name == qualified ? name : name + "@" + qualified) + "=" + attribute.value().toString());
+        }
+        return read;
+    };
+
+    QXmlStreamReader stream(document);
+    QVERIFY(stream.readNextStartElement());
+    const cLayoutReader streamReader(stream);
+    QVERIFY(streamReader.readNextStartElement());
+    const cLayoutAttributes fromStream = streamReader.attributes();
+
+    cParsedLayout parsed;
+    QXmlStreamReader source(document);
+    QVERIFY(source.readNextStartElement());
+    const std::atomic<bool> cancelled { false };
+    parsed.Parse(source, cancelled);
+    const cLayoutReader parsedReader(parsed);
+    QVERIFY(parsedReader.readNextStartElement());
+    const cLayoutAttributes fromParsed = parsedReader.attributes();
+
+    const QByteArray latin = lookedFor.toLatin1();
+    for (const cLayoutAttributes* attributes : { &fromStream, &fromParsed }) {
+        QCOMPARE(pairsOf(*attributes), pairs);
+        QCOMPARE(attributes->size(), pairs.size());
+        QCOMPARE(attributes->isEmpty(), pairs.isEmpty());
+        QCOMPARE(attributes->hasAttribute(lookedFor), found);
+        QCOMPARE(attributes->hasAttribute(QLatin1String(latin)), found);
+        QCOMPARE(attributes->value(lookedFor).toString(), foundValue);
+        QCOMPARE(attributes->value(QLatin1String(latin)).toString(), foundValue);
+    }
+
+    // On the element's end tag there are none; what was handed over before still reads the same.
+    parsedReader.skipCurrentElement();
+    QCOMPARE(parsedReader.attributes().size(), 0);
+    QVERIFY(parsedReader.readNextStartElement());
+    QCOMPARE(parsedReader.attributes().value(QLatin1String("id")).toString(), QStringLiteral("99"));
+    QCOMPARE(pairsOf(fromParsed), pairs);
+    streamReader.skipCurrentElement();
+    QVERIFY(streamReader.readNextStartElement());
+    QCOMPARE(streamReader.attributes().value(QLatin1String("id")).toString(), QStringLiteral("99"));
+    QCOMPARE(pairsOf(fromStream), pairs);
 }
 
 void tst_RunnerConfig::versions_data()
