@@ -15,6 +15,7 @@ namespace
 const QString kDefaultImageId = QStringLiteral("_default");
 const QString kBuiltInPrefix = QStringLiteral("default_");
 const QString kSvgSubtype = QStringLiteral("svg");
+const QString kSilhouetteOption = QStringLiteral("silhouette=");
 
 /// Truncates towards zero into a side of at least 1 px; huge or non-finite values are capped.
 int Side(double value, int fallback)
@@ -82,9 +83,9 @@ bool RecolourColours(const QStringList& options, QColor& colour, QColor& match)
 bool SilhouetteColour(const QStringList& options, QColor& colour)
 {
     for (const QString& option : options) {
-        if (!option.startsWith(cImageProvider::SilhouetteOption()))
+        if (!option.startsWith(kSilhouetteOption))
             continue;
-        colour = QColor(QLatin1Char('#') + option.mid(cImageProvider::SilhouetteOption().size()));
+        colour = QColor(QLatin1Char('#') + option.mid(kSilhouetteOption.size()));
         return colour.isValid();
     }
     return false;
@@ -107,12 +108,6 @@ const QString& cImageProvider::PreserveAspectFitOption()
 const QString& cImageProvider::RecolourOption()
 {
     static const QString option = QStringLiteral("recolour=");
-    return option;
-}
-
-const QString& cImageProvider::SilhouetteOption()
-{
-    static const QString option = QStringLiteral("silhouette=");
     return option;
 }
 

@@ -32,7 +32,6 @@ public:
 
     static const QString& PreserveAspectFitOption();
     static const QString& RecolourOption();
-    static const QString& SilhouetteOption();
 
     /// `image` with the pixels near `match` in hue (and not grey) given `colour`'s hue, keeping
     /// their saturation and value offsets from `match` and fading back to the original as these
