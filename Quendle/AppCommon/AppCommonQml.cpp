@@ -2,9 +2,9 @@
 
 #include "Quendle/AppCommon/ConfigBase.h"
 #include "Quendle/AppCommon/FoundUnitsManager.h"
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
 #include "Quendle/AppCommon/QmlUnit.h"
 #include "Quendle/AppCommon/QuendleFonts.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 
 #include <QMetaType>
 #include <QtQml>

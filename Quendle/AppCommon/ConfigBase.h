@@ -3,7 +3,7 @@
 #include "Quendle/AppCommon/ConfigUnit.h"
 #include "Quendle/AppCommon/ImageResource.h"
 #include "Quendle/AppCommon/ImageSource.h"
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "Quendle/Properties/ImageResourceHost.h"
 
 #include <QColor>

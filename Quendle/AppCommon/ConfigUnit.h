@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quendle/AppCommon/ConnectionUnit.h"
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 
 class QXmlStreamReader;
 class QXmlStreamWriter;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Common/Qt/UnitFinder.h"
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
 #include "Quendle/AppCommon/QmlUnit.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 
 #include <QObject>
 #include <QString>

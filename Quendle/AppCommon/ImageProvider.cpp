@@ -15,6 +15,7 @@ namespace
 const QString kDefaultImageId = QStringLiteral("_default");
 const QString kBuiltInPrefix = QStringLiteral("default_");
 const QString kSvgSubtype = QStringLiteral("svg");
+const QString kSilhouetteOption = QStringLiteral("silhouette=");
 
 /// Truncates towards zero into a side of at least 1 px; huge or non-finite values are capped.
 int Side(double value, int fallback)
@@ -78,6 +79,18 @@ bool RecolourColours(const QStringList& options, QColor& colour, QColor& match)
     return false;
 }
 
+/// The colour of a "silhouette=<colour>" option; false when there is none or it is not readable.
+bool SilhouetteColour(const QStringList& options, QColor& colour)
+{
+    for (const QString& option : options) {
+        if (!option.startsWith(kSilhouetteOption))
+            continue;
+        colour = QColor(QLatin1Char('#') + option.mid(kSilhouetteOption.size()));
+        return colour.isValid();
+    }
+    return false;
+}
+
 } // namespace
 
 cImageProvider::cImageProvider(const cApplicationInterface& application)
@@ -96,6 +109,19 @@ const QString& cImageProvider::RecolourOption()
 {
     static const QString option = QStringLiteral("recolour=");
     return option;
+}
+
+QImage cImageProvider::Silhouette(const QImage& image, const QColor& colour)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb rgb = colour.rgb();
+    const int alpha = colour.alpha();
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            line[x] = qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), (qAlpha(line[x]) * alpha + 127) / 255);
+    }
+    return result;
 }
 
 QImage cImageProvider::Recoloured(const QImage& image, const QColor& colour, const QColor& match)
@@ -173,11 +199,17 @@ QImage cImageProvider::requestImage(const QString& id, QSize* size, const QSize&
     QStringList options = id.split(QLatin1Char(':'));
     QColor colour;
     QColor match;
-    if (!RecolourColours(options, colour, match))
+    QColor shape;
+    const bool recolour = RecolourColours(options, colour, match);
+    const bool silhouette = SilhouetteColour(options, shape);
+    if (!recolour && !silhouette)
         return Served(options, size, requestedSize);
     QImage image = Served(options, size, requestedSize);
     if (image.isNull())
         return image;
+    // A silhouette keeps only the shape, which a tint does not change.
+    if (silhouette)
+        return Silhouette(image, shape);
     return Recoloured(image, colour, match);
 }
 

@@ -17,6 +17,10 @@ class QSvgRenderer;
 /// tints the image: what is near the match colour takes the new colour. The views draw the result
 /// as a plain image, so every view of one image, colour and size shares one pixmap and texture
 /// through Qt's pixmap cache, where a shader over each view cost a layer per widget.
+///
+/// The option "silhouette=<colour>" gives the image's shape in one colour: every pixel takes the
+/// colour, with the pixel's alpha times the colour's. A view lays it over the image where the image
+/// is to be darkened, with no mask of its own.
 class cImageProvider : public QQuickImageProvider
 {
 public:
@@ -33,6 +37,8 @@ public:
     /// their saturation and value offsets from `match` and fading back to the original as these
     /// grow; the alpha is multiplied by `colour`'s. Other pixels pass unchanged.
     static QImage Recoloured(const QImage& image, const QColor& colour, const QColor& match);
+    /// `image`'s shape in `colour`: each pixel's alpha times the colour's.
+    static QImage Silhouette(const QImage& image, const QColor& colour);
     /// The hue distance (0 to 0.5 of the circle) within which a pixel counts as the match colour.
     static constexpr float kRecolourRange = 0.12f;
     /// A bitmap larger than the request is scaled down to fit it, keeping its proportions.

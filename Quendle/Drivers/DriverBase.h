@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <string>
+#include <type_traits>
 
 class cDriverNotifier;
 class cZUNetDriverBase;
@@ -81,6 +82,29 @@ protected:
     {
         if (mListener)
             mListener->DriverChanged(*this);
+    }
+    /// A change on the user side, in the one order every driver keeps: under the poll lock `store`
+    /// compares and stores (true when the value changed) and, when it changed or `sendUnchanged`
+    /// asks, `send` sends it, so that a unit value dispatched meanwhile cannot slip in between the
+    /// two; then, with no lock held, the listener is told and `emit` signals, when it changed. A
+    /// driver that never sends passes `nullptr` for `send` and takes no poll lock.
+    template <typename tStore, typename tSend, typename tEmit>
+    void StoreSendTell(tStore&& store, tSend&& send, tEmit&& emit, bool sendUnchanged = false)
+    {
+        bool changed = false;
+        if constexpr (std::is_null_pointer_v<std::decay_t<tSend>>) {
+            changed = store();
+        } else {
+            cPollLocker poll;
+            changed = store();
+            if (!changed && !sendUnchanged)
+                return;
+            send();
+        }
+        if (changed) {
+            TellListener();
+            emit();
+        }
     }
 
 private:

@@ -7,6 +7,27 @@
 
 #include <cstring>
 
+namespace
+{
+
+/// Stores `value` under the value's mutex; false when it is the value held already.
+template <typename tValue> bool StoreChanged(std::mutex& mutex, tValue& held, const tValue& value)
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    if (held == value)
+        return false;
+    held = value;
+    return true;
+}
+
+template <typename tValue> tValue Read(std::mutex& mutex, const tValue& held)
+{
+    std::lock_guard<std::mutex> locker(mutex);
+    return held;
+}
+
+} // namespace
+
 void QueueDriverLink(const cNetObject& driver, const char* remoteName, UWORD remoteParameter, bool sync, bool remove,
     tLinkCallback callback)
 {
@@ -37,36 +58,20 @@ cZUNetBooleanSwitchDriver::~cZUNetBooleanSwitchDriver()
 
 bool cZUNetBooleanSwitchDriver::Value() const
 {
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    return mValue;
+    return Read(mValueMutex, mValue);
 }
 
 void cZUNetBooleanSwitchDriver::SetValue(bool value)
 {
-    {
-        cPollLocker poll;
-        {
-            std::lock_guard<std::mutex> locker(mValueMutex);
-            if (mValue == value)
-                return;
-            mValue = value;
-        }
-        const UBYTE byte = BoolToUBYTE(value);
-        SendParameterMessage(&byte, 1);
-    }
-    TellListener();
-    Q_EMIT ValueChanged();
+    const UBYTE byte = BoolToUBYTE(value);
+    StoreSendTell([&] { return StoreChanged(mValueMutex, mValue, value); }, [&] { SendParameterMessage(&byte, 1); },
+        [this] { Q_EMIT ValueChanged(); });
 }
 
 void cZUNetBooleanSwitchDriver::SetValueFromNetwork(bool value)
 {
-    {
-        std::lock_guard<std::mutex> locker(mValueMutex);
-        if (mValue == value)
-            return;
-        mValue = value;
-    }
-    NotifyValueFromNetwork();
+    if (StoreChanged(mValueMutex, mValue, value))
+        NotifyValueFromNetwork();
 }
 
 void cZUNetBooleanSwitchDriver::EmitValueChanged()
@@ -108,30 +113,17 @@ cZUNetMeterDriver::~cZUNetMeterDriver()
 
 float cZUNetMeterDriver::Value() const
 {
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    return mValue;
-}
-
-bool cZUNetMeterDriver::Store(float value)
-{
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    if (mValue == value)
-        return false;
-    mValue = value;
-    return true;
+    return Read(mValueMutex, mValue);
 }
 
 void cZUNetMeterDriver::SetValue(float value)
 {
-    if (Store(value)) {
-        TellListener();
-        Q_EMIT ValueChanged();
-    }
+    StoreSendTell([&] { return StoreChanged(mValueMutex, mValue, value); }, nullptr, [this] { Q_EMIT ValueChanged(); });
 }
 
 void cZUNetMeterDriver::SetValueFromNetwork(float value)
 {
-    if (Store(value))
+    if (StoreChanged(mValueMutex, mValue, value))
         NotifyValueFromNetwork();
 }
 
@@ -171,17 +163,7 @@ cZUNetStringDriver::~cZUNetStringDriver()
 
 std::string cZUNetStringDriver::Value() const
 {
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    return mValue;
-}
-
-bool cZUNetStringDriver::Store(const std::string& value)
-{
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    if (mValue == value)
-        return false;
-    mValue = value;
-    return true;
+    return Read(mValueMutex, mValue);
 }
 
 void cZUNetStringDriver::Set(const std::string& value, bool sendUnchanged)
@@ -190,18 +172,9 @@ void cZUNetStringDriver::Set(const std::string& value, bool sendUnchanged)
         ZU_ERR("Value of %s refused: %d characters do not fit one message", GetName(), int(value.size()));
         return;
     }
-    bool changed = false;
-    {
-        cPollLocker poll;
-        changed = Store(value);
-        if (!changed && !sendUnchanged)
-            return;
-        SendParameterMessage(reinterpret_cast<const UBYTE*>(value.c_str()), int(value.size()) + 1);
-    }
-    if (changed) {
-        TellListener();
-        Q_EMIT ValueChanged(QString::fromStdString(value));
-    }
+    StoreSendTell([&] { return StoreChanged(mValueMutex, mValue, value); },
+        [&] { SendParameterMessage(reinterpret_cast<const UBYTE*>(value.c_str()), int(value.size()) + 1); },
+        [&] { Q_EMIT ValueChanged(QString::fromStdString(value)); }, sendUnchanged);
 }
 
 void cZUNetStringDriver::SetValue(const std::string& value)
@@ -216,7 +189,7 @@ void cZUNetStringDriver::SetValueAndSendNetworkMessage(const std::string& value)
 
 void cZUNetStringDriver::SetValueFromNetwork(const std::string& value)
 {
-    if (Store(value))
+    if (StoreChanged(mValueMutex, mValue, value))
         NotifyValueFromNetwork();
 }
 
@@ -253,35 +226,19 @@ cZUNetUBYTEDriver::~cZUNetUBYTEDriver()
 
 UBYTE cZUNetUBYTEDriver::Value() const
 {
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    return mValue;
+    return Read(mValueMutex, mValue);
 }
 
 void cZUNetUBYTEDriver::SetValue(UBYTE value)
 {
-    {
-        cPollLocker poll;
-        {
-            std::lock_guard<std::mutex> locker(mValueMutex);
-            if (mValue == value)
-                return;
-            mValue = value;
-        }
-        SendParameterMessage(&value, 1);
-    }
-    TellListener();
-    Q_EMIT ValueChanged(int(value));
+    StoreSendTell([&] { return StoreChanged(mValueMutex, mValue, value); }, [&] { SendParameterMessage(&value, 1); },
+        [&] { Q_EMIT ValueChanged(int(value)); });
 }
 
 void cZUNetUBYTEDriver::SetValueFromNetwork(UBYTE value)
 {
-    {
-        std::lock_guard<std::mutex> locker(mValueMutex);
-        if (mValue == value)
-            return;
-        mValue = value;
-    }
-    NotifyValueFromNetwork();
+    if (StoreChanged(mValueMutex, mValue, value))
+        NotifyValueFromNetwork();
 }
 
 void cZUNetUBYTEDriver::EmitValueChanged()
@@ -315,34 +272,14 @@ cZUNetUWORDDriver::~cZUNetUWORDDriver()
 
 UWORD cZUNetUWORDDriver::Value() const
 {
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    return mValue;
-}
-
-bool cZUNetUWORDDriver::Store(UWORD value)
-{
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    if (mValue == value)
-        return false;
-    mValue = value;
-    return true;
+    return Read(mValueMutex, mValue);
 }
 
 void cZUNetUWORDDriver::Set(UWORD value, bool sendUnchanged)
 {
-    bool changed = false;
-    {
-        cPollLocker poll;
-        changed = Store(value);
-        if (!changed && !sendUnchanged)
-            return;
-        const UBYTE bytes[2] = { UBYTE(value >> 8), UBYTE(value) };
-        SendParameterMessage(bytes, 2);
-    }
-    if (changed) {
-        TellListener();
-        Q_EMIT ValueChanged();
-    }
+    const UBYTE bytes[2] = { UBYTE(value >> 8), UBYTE(value) };
+    StoreSendTell([&] { return StoreChanged(mValueMutex, mValue, value); }, [&] { SendParameterMessage(bytes, 2); },
+        [this] { Q_EMIT ValueChanged(); }, sendUnchanged);
 }
 
 void cZUNetUWORDDriver::SetValue(UWORD value)
@@ -357,7 +294,7 @@ void cZUNetUWORDDriver::SetValueAndSendNetworkMessage(UWORD value)
 
 void cZUNetUWORDDriver::SetValueFromNetwork(UWORD value)
 {
-    if (Store(value))
+    if (StoreChanged(mValueMutex, mValue, value))
         NotifyValueFromNetwork();
 }
 
@@ -392,8 +329,7 @@ cZUNetVectorUBYTEDriver::~cZUNetVectorUBYTEDriver()
 
 std::vector<UBYTE> cZUNetVectorUBYTEDriver::Value() const
 {
-    std::lock_guard<std::mutex> locker(mValueMutex);
-    return mValue;
+    return Read(mValueMutex, mValue);
 }
 
 bool cZUNetVectorUBYTEDriver::Store(const UBYTE* data, std::size_t length)
@@ -411,18 +347,9 @@ void cZUNetVectorUBYTEDriver::Set(const std::vector<UBYTE>& value, bool sendUnch
         ZU_ERR("Value of %s refused: %d bytes do not fit one message", GetName(), int(value.size()));
         return;
     }
-    bool changed = false;
-    {
-        cPollLocker poll;
-        changed = Store(value.data(), value.size());
-        if (!changed && !sendUnchanged)
-            return;
-        SendParameterMessage(value.data(), int(value.size()));
-    }
-    if (changed) {
-        TellListener();
-        Q_EMIT ValueChanged();
-    }
+    StoreSendTell([&] { return Store(value.data(), value.size()); },
+        [&] { SendParameterMessage(value.data(), int(value.size())); }, [this] { Q_EMIT ValueChanged(); },
+        sendUnchanged);
 }
 
 void cZUNetVectorUBYTEDriver::SetValue(const std::vector<UBYTE>& value)

@@ -72,7 +72,6 @@ Q_SIGNALS:
     void ValueChanged();
 
 private:
-    bool Store(float value);
     void EmitValueChanged() override;
 
     mutable std::mutex mValueMutex;
@@ -103,7 +102,6 @@ Q_SIGNALS:
 private:
     void EmitValueChanged() override;
     void Set(const std::string& value, bool sendUnchanged);
-    bool Store(const std::string& value);
 
     mutable std::mutex mValueMutex;
     std::string mValue;
@@ -157,7 +155,6 @@ Q_SIGNALS:
 private:
     void EmitValueChanged() override;
     void Set(UWORD value, bool sendUnchanged);
-    bool Store(UWORD value);
 
     mutable std::mutex mValueMutex;
     UWORD mValue = NO_VALUE;

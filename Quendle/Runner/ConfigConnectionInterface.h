@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quendle/AppCommon/ConnectionUnit.h"
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
 #include "Quendle/Global/ConfigManagerProtocol.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "ZUNet/Core/ZUNetTypes.h"
 
 #include <QByteArray>

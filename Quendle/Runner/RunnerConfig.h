@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quendle/AppCommon/ConfigBase.h"
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "Quendle/Runner/ConfigConnectionInterface.h"
 #include "Quendle/Runner/RunnerLayout.h"
 

@@ -1,7 +1,7 @@
 #include "Quendle/Widgets/WidgetsQml.h"
 
 #include "Quendle/AppCommon/AppCommonQml.h"
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "Quendle/Properties/PropertiesQml.h"
 #include "Quendle/Widgets/Base/Container.h"
 #include "Quendle/Widgets/Base/Tab.h"

@@ -18,7 +18,8 @@ WidgetBase {
     readonly property int minDb: -18
     readonly property int maxDb: 7
     readonly property string imageIdentifier: cppWidget ? cppWidget.imageIdentifier : "_basic"
-    property string imageIdentifierPostfix: ""
+    // Grows by one ":" whenever the image behind the id changes, so the provider is asked again.
+    property string imagePostfix: ""
     readonly property bool showMeterScale: cppWidget ? cppWidget.showMeterScale : true
     readonly property color textColour: cppWidget ? cppWidget.textColour : "black"
     readonly property string orientation: cppWidget ? cppWidget.orientation : "vertical"
@@ -44,7 +45,7 @@ WidgetBase {
         ignoreUnknownSignals: true
 
         function onImageChanged() {
-            grMeter.imageIdentifierPostfix += ":";
+            grMeter.imagePostfix += ":";
         }
     }
 
@@ -69,20 +70,36 @@ WidgetBase {
             color: grMeter.isOn ? "red" : "grey"
         }
 
-        // Made only for an image: its mask and layers cost every view.
+        // Made only for an image.
         Loader {
             objectName: "imageBar"
             anchors.fill: parent
             active: !grMeter.plainBar
-            source: "qrc:/Widgets/GRMeterImageBar.qml"
-            onLoaded: item.meter = grMeter
+            sourceComponent: MeterImageBar {
+                imageIdentifier: grMeter.imageIdentifier
+                imagePostfix: grMeter.imagePostfix
+                widget: grMeter.cppWidget
+                levelScale: -256
+                minDb: grMeter.minDb * 256
+                maxDb: grMeter.maxDb * 256
+                invertY: true
+                coverColour: Qt.rgba(0, 0, 0, 0.9)
+            }
+        }
+
+        // The image darkened while the processor is out.
+        Rectangle {
+            objectName: "offShade"
+            anchors.fill: parent
+            visible: !grMeter.plainBar && !grMeter.isOn
+            color: Qt.rgba(0, 0, 0, 0.8)
         }
 
         MeterClipItem {
             objectName: "cover"
             anchors.fill: parent
             visible: grMeter.plainBar
-            widget: grMeter.cppWidget
+            widget: grMeter.plainBar ? grMeter.cppWidget : null
             levelScale: -256
             minDb: grMeter.minDb * 256
             maxDb: grMeter.maxDb * 256

@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtGraphicalEffects 1.12
 import ZUQml 1.0
 import "qrc:/WidgetBase"
 
@@ -24,7 +23,7 @@ WidgetBase {
     readonly property bool gradientBar: imageIdentifier === "_basic"
     readonly property bool melvar: _application.melvarBuild === true
     // Grows by one ":" whenever the image behind the id changes, so the provider is asked again.
-    property string imageIdentifierPostFix: ""
+    property string imagePostfix: ""
 
     // Where a level lies along the bar, from the loud end: +18 dB at 0, -40 dB at 1.
     function fraction(db) {
@@ -49,7 +48,7 @@ WidgetBase {
         ignoreUnknownSignals: true
 
         function onImageChanged() {
-            zuNetMeter.imageIdentifierPostFix += ":";
+            zuNetMeter.imagePostfix += ":";
         }
     }
 
@@ -99,7 +98,7 @@ WidgetBase {
             GradientStop { position: 1; color: Qt.rgba(0, 0, 1, 1) }
         }
 
-        // Over the gradient bar, the part above the level; for an image bar, the mask's source.
+        // Over the gradient bar, the part above the level.
         MeterClipItem {
             id: meterClipRectangle
 
@@ -111,7 +110,7 @@ WidgetBase {
             minDb: zuNetMeter.minDb * 256
             maxDb: zuNetMeter.maxDb * 256
             // The level follows the widget's value in C++: no binding evaluated per level.
-            widget: zuNetMeter.cppWidget
+            widget: zuNetMeter.gradientBar ? zuNetMeter.cppWidget : null
             levelScale: 256
         }
 
@@ -119,36 +118,15 @@ WidgetBase {
             objectName: "imageBar"
             anchors.fill: parent
             active: !zuNetMeter.gradientBar
-            sourceComponent: Item {
-                Image {
-                    id: barImage
-
-                    objectName: "barImage"
-                    anchors.fill: parent
-                    source: "image://imageProvider/" + zuNetMeter.imageIdentifier + zuNetMeter.imageIdentifierPostFix
-                    sourceSize: Qt.size(100, 100)
-                    fillMode: Image.Stretch
-
-                    onWidthChanged: sizeTimer.restart()
-                    onHeightChanged: sizeTimer.restart()
-
-                    // Many meters resized together spread their image work over a second.
-                    Timer {
-                        id: sizeTimer
-
-                        interval: 1000 * Math.random()
-                        onTriggered: {
-                            if (barImage.width > 0 && barImage.height > 0)
-                                barImage.sourceSize = Qt.size(barImage.width, barImage.height);
-                        }
-                    }
-                }
-
-                OpacityMask {
-                    anchors.fill: parent
-                    source: meterClipRectangle
-                    maskSource: barImage
-                }
+            sourceComponent: MeterImageBar {
+                imageIdentifier: zuNetMeter.imageIdentifier
+                imagePostfix: zuNetMeter.imagePostfix
+                widget: zuNetMeter.cppWidget
+                levelScale: 256
+                minDb: zuNetMeter.minDb * 256
+                maxDb: zuNetMeter.maxDb * 256
+                levelWithoutWidget: zuNetMeter.maxDb * 256
+                coverColour: Qt.rgba(0, 0, 0, 0.8)
             }
         }
     }

@@ -32,7 +32,7 @@ QByteArray PngBase64(const QImage& image)
 }
 
 // Image 1: left half red (the colour to recolour), right half grey. Image 2: plain blue, not
-// recolourable.
+// recolourable. Image 3: left half green, right half transparent.
 QByteArray ResourcesDocument()
 {
     QImage tinted(40, 40, QImage::Format_ARGB32);
@@ -42,10 +42,16 @@ QByteArray ResourcesDocument()
     painter.end();
     QImage plain(40, 40, QImage::Format_ARGB32);
     plain.fill(QColor("#1030e0"));
+    QImage half(40, 40, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    painter.begin(&half);
+    painter.fillRect(0, 0, 20, 40, QColor("#20c040"));
+    painter.end();
     return "<QuendleConfig><Resources>"
            "<Resource id=\"1\" type=\"image\" name=\"tinted\" subtype=\"png\" recolourableColour=\"#ff0000\">"
         + PngBase64(tinted) + "</Resource><Resource id=\"2\" type=\"image\" name=\"plain\" subtype=\"png\">"
-        + PngBase64(plain) + "</Resource></Resources></QuendleConfig>";
+        + PngBase64(plain) + "</Resource><Resource id=\"3\" type=\"image\" name=\"half\" subtype=\"png\">"
+        + PngBase64(half) + "</Resource></Resources></QuendleConfig>";
 }
 
 /// Records what the content page asks of the platform.

@@ -9,6 +9,7 @@
 #include "Quendle/Widgets/Base/ControlWidgetBase.h"
 #include "Quendle/Widgets/Control/ButtonWidgetVespril.h"
 #include "Quendle/Widgets/Control/SourceSelectorWidget.h"
+#include "Quendle/Widgets/Indicator/GRMeterWidget.h"
 #include "Quendle/Widgets/Indicator/MeterBase.h"
 #include "Quendle/Widgets/Indicator/RoomsWidget.h"
 #include "Quendle/Widgets/Indicator/ZUNetTextWidget.h"
@@ -108,12 +109,15 @@ public:
     /// The current test function fails unless this line is logged (and it is not printed).
     Q_INVOKABLE void expectLogged(const QString& line) { QTest::ignoreMessage(QtDebugMsg, qPrintable(line)); }
 
-    /// The level the unit sends a meter, in dB.
+    /// The level the unit sends a meter, in dB (a gain-reduction meter's on its own scale, 18 for none).
     Q_INVOKABLE void meter(QObject* widget, double db)
     {
         auto* meter = qobject_cast<cZUNetMeterBase*>(widget);
         if (meter && meter->MeterDriver())
             meter->MeterDriver()->SetValue(float(db));
+        auto* reduction = qobject_cast<cZUNetGRMeterWidget*>(widget);
+        if (reduction && reduction->MeterDriver())
+            reduction->MeterDriver()->SetValue(float(db));
     }
 
     /// A mixer-bound text's drivers made, as going on line makes them (its unit is not in the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "Quendle/Widgets/Base/Widget.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "Quendle/Widgets/Base/Container.h"
 #include "Quendle/Widgets/Base/Tab.h"
 #include "Quendle/Widgets/Base/WidgetHelpers.h"

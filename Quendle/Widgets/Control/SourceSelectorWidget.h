@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
 #include "Quendle/AppCommon/SourceInfo.h"
 #include "Quendle/Drivers/DriverBase.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "Quendle/Widgets/Base/ZUNetWidget.h"
 
 #include <QObject>

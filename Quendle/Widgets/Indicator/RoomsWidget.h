@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
 #include "Quendle/Drivers/DriverBase.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "Quendle/Widgets/Base/ZUNetWidget.h"
 #include "Quendle/Widgets/Indicator/RoomsGeometry.h"
 

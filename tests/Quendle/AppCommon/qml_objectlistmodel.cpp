@@ -1,7 +1,7 @@
 // Fakes for the list-model QML test: a list of named rows that the test changes from QML.
 
 #include "Quendle/AppCommon/AppCommonQml.h"
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 #include "tests/support/QuickTestMain.h"
 
 #include <QtQml>

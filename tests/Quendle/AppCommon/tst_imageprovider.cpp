@@ -296,6 +296,14 @@ void tst_ImageProvider::recolourOptions_data()
     QTest::newRow("one colour only") << "8:recolour=00ff00" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
     QTest::newRow("hash of a fragment") << "8:recolour=#00ff00,#ffd100" << QSize(40, 10) << QPoint(20, 5)
                                         << "#ffffd100";
+    // The image's shape in one colour, for a cover laid over the image.
+    QTest::newRow("silhouette") << "8:silhouette=cc000000" << QSize(40, 10) << QPoint(20, 5) << "#cc000000";
+    QTest::newRow("silhouette keeps the transparent")
+        << "default_btn_on_0:preserveAspectFit:silhouette=cc000000" << QSize(64, 64) << QPoint(48, 16) << "#00000000";
+    QTest::newRow("silhouette of a tint")
+        << "8:recolour=00ff00,ffd100:silhouette=102030" << QSize(40, 10) << QPoint(20, 5) << "#ff102030";
+    QTest::newRow("silhouette colour that is not one")
+        << "8:silhouette=nothing" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
 }
 
 void tst_ImageProvider::recolourOptions()

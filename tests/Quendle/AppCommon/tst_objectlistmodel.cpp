@@ -1,4 +1,4 @@
-#include "Quendle/AppCommon/QQmlObjectListModel.h"
+#include "Quendle/ObjectListModel/QQmlObjectListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QJSEngine>

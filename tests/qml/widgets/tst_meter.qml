@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtTest 1.2
 
 // The bar meter view over a meter of the factory: the cover follows the widget's level against the
@@ -15,10 +16,12 @@ Item {
         name: "MeterView"
         when: windowShown
 
-        function make(attributes) {
-            var widgets = _application.load('<Layout><Widget id="1" type="zunet_meter" ' + attributes + '/></Layout>');
+        function make(attributes, type) {
+            if (type === undefined)
+                type = "zunet_meter";
+            var widgets = _application.load('<Layout><Widget id="1" type="' + type + '" ' + attributes + '/></Layout>');
             compare(widgets.length, 1);
-            var component = Qt.createComponent(_application.viewUrl("zunet_meter"));
+            var component = Qt.createComponent(_application.viewUrl(type));
             compare(component.status, Component.Ready, component.errorString());
             var view = createTemporaryObject(component, root, { runner: true, cppWidget: widgets[0] });
             verify(view !== null);
@@ -146,6 +149,68 @@ Item {
             compare(String(image.source).toLowerCase(), "image://imageprovider/2");
             _application.changeResource("2");
             compare(String(image.source).toLowerCase(), "image://imageprovider/2:");
+        }
+
+        // Both meters' image bars: the image first drawn small, then at the bar's size (within the
+        // window) a random moment under a second after the bar's size last changed, never at once; the
+        // cover's silhouette at the same size, cut at the level from the loud end.
+        function test_imageBarRenderedAtItsSizeLater_data() {
+            return [
+                { tag: "bar meter", type: "zunet_meter", attributes: '', level: 0, covered: 18 / 58, fromTop: true },
+                { tag: "bar meter turned", type: "vsp_zunet_meter", attributes: 'orientation="horizontal"', level: -40,
+                  covered: 1, fromTop: true },
+                { tag: "gain reduction", type: "zunet_grmeter", attributes: '', level: 8, covered: 0.6, fromTop: false },
+                { tag: "gain reduction turned", type: "vsp_zunet_grmeter", attributes: 'orientation="horizontal"',
+                  level: 18, covered: 1, fromTop: false },
+                { tag: "far larger than the window", type: "zunet_grmeter", attributes: '', height: 3, level: -7,
+                  covered: 0, fromTop: false }
+            ];
+        }
+
+        function test_imageBarRenderedAtItsSizeLater(data) {
+            var height = data.height !== undefined ? data.height : 0.6;
+            var view = make('x="0.1" y="0.1" width="0.1" height="' + height + '" onImageResourceId="2" '
+                            + data.attributes, data.type);
+            var image = findChild(view, "barImage");
+            var cover = findChild(view, "coverImage");
+            verify(image !== null && cover !== null);
+            compare(String(image.source).toLowerCase(), "image://imageprovider/2");
+            compare(String(cover.source).toLowerCase(), "image://imageprovider/2:silhouette=" + (data.fromTop ? "cc" : "e6")
+                    + "000000");
+            // No drawing of the bar's own.
+            verify(!findChild(view, "level").visible);
+
+            var bar = findChild(view, "bar");
+            var window = Math.max(view.Window.width, view.Window.height);
+            verify(window > 0);
+            function expected(w, h) {
+                return Qt.size(Math.ceil(Math.min(w, window)), Math.ceil(Math.min(h, window)));
+            }
+            compare(image.sourceSize, Qt.size(100, 100));
+            tryCompare(image, "sourceSize", expected(bar.width, bar.height), 1500);
+            compare(cover.sourceSize, image.sourceSize);
+
+            _unit.meter(view.cppWidget, data.level);
+            var imageCover = findChild(view, "imageCover");
+            fuzzyCompare(imageCover.height, data.covered * bar.height, 0.01);
+            compare([imageCover.width, cover.width, cover.height], [bar.width, bar.width, bar.height]);
+            // The silhouette lies over the image wherever the cut is.
+            var corner = cover.mapToItem(bar, 0, 0);
+            fuzzyCompare(corner.x, 0, 0.01);
+            fuzzyCompare(corner.y, 0, 0.01);
+            if (data.fromTop)
+                compare(imageCover.y, 0);
+            else
+                fuzzyCompare(imageCover.y + imageCover.height, bar.height, 0.01);
+
+            // A window resize: nothing rendered again at once, then once at the new size.
+            var before = image.sourceSize;
+            view.width = view.width * 1.5;
+            view.height = view.height * 0.75;
+            compare(image.sourceSize, before);
+            compare(cover.sourceSize, before);
+            tryCompare(image, "sourceSize", expected(bar.width, bar.height), 1500);
+            compare(cover.sourceSize, image.sourceSize);
         }
 
         function test_withoutAWidget() {

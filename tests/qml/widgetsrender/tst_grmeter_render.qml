@@ -4,7 +4,8 @@ import ZUQml 1.0
 import "../support/Pixels.js" as Pixels
 
 // Drawn for real: a clip item's rounded corners and its cut from either end, an item under a pixel,
-// and gain-reduction meters at a reduction of 10 dB, upright, turned, switched out and as an image.
+// and gain-reduction meters at a reduction of 10 dB, upright, turned, switched out and as an image
+// (the cover in the image's shape).
 // A small stand-in widget sets what the unit would.
 Rectangle {
     id: page
@@ -117,7 +118,15 @@ Rectangle {
                   colour: "#1030e0", coveredColour: Qt.rgba(0x10 / 2550, 0x30 / 2550, 0xe0 / 2550, 1) },
                 { tag: "image switched out", props: { imageIdentifier: "2", isOn: false }, shown: [120, 140],
                   covered: [120, 250], colour: Qt.rgba(0x10 / 1275, 0x30 / 1275, 0xe0 / 1275, 1),
-                  coveredColour: Qt.rgba(0x10 / 12750, 0x30 / 12750, 0xe0 / 12750, 1) }
+                  coveredColour: Qt.rgba(0x10 / 12750, 0x30 / 12750, 0xe0 / 12750, 1) },
+                { tag: "image turned", props: { imageIdentifier: "2", orientation: "horizontal", widthFraction: 0.5,
+                                                heightFraction: 0.1 },
+                  shown: [270, 120], covered: [130, 120], colour: "#1030e0",
+                  coveredColour: Qt.rgba(0x10 / 2550, 0x30 / 2550, 0xe0 / 2550, 1) },
+                // Image 3 is #20c040 on its left half and clear on its right: the cover takes its shape.
+                { tag: "image's shape", props: { imageIdentifier: "3" }, shown: [108, 140], covered: [108, 250],
+                  colour: "#20c040", coveredColour: Qt.rgba(0x20 / 2550, 0xc0 / 2550, 0x40 / 2550, 1),
+                  clear: [[132, 140], [132, 250]] }
             ];
         }
 
@@ -126,6 +135,9 @@ Rectangle {
             var image = grab(data.shown[0], data.shown[1], data.colour);
             Pixels.expect(testCase, image, data.shown[0], data.shown[1], data.colour, 8, "reduction shown");
             Pixels.expect(testCase, image, data.covered[0], data.covered[1], data.coveredColour, 8, "covered");
+            var clear = data.clear !== undefined ? data.clear : [];
+            for (var i = 0; i < clear.length; ++i)
+                Pixels.expect(testCase, image, clear[i][0], clear[i][1], "#ffffff", 8, "clear part of the image");
         }
     }
 }

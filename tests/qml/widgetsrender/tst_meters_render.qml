@@ -4,8 +4,9 @@ import "../support/Pixels.js" as Pixels
 
 // The bar meter drawn for real under Xvfb at three levels: full (+18 dB, the gradient from red at the
 // loud end to green), empty (-40 dB, all of it under the dark cover) and 0 dB (covered from the top
-// down to 18/58 of the bar, the gradient below). The chromatic meter's lamp in the colour of each
-// band, blends between bands included, as a rectangle and as a tinted LED image.
+// down to 18/58 of the bar, the gradient below), and as an image covered in the image's shape. The
+// chromatic meter's lamp in the colour of each band, blends between bands included, as a rectangle
+// and as a tinted LED image.
 Rectangle {
     id: root
 
@@ -67,6 +68,29 @@ Rectangle {
             expectCovered(zero, full, 60, cut - 2, "just above the cut covered");
             Pixels.expect(this, zero, 60, cut + 2, colourOf(Pixels.at(full, 60, cut + 2)), 3, "just below the cut shown");
             Pixels.expect(this, zero, 60, 270, colourOf(bottom), 3, "bottom shown");
+        }
+
+        // An image bar at 0 dB, upright and turned: the image below the cut, a fifth of it above, and
+        // its clear right half (image 3: #20c040, then clear) left clear above the cut too.
+        function test_imageBar_data() {
+            var cut = 240 * 18 / 58;
+            return [
+                { tag: "upright", attributes: 'width="0.1" height="0.6"', shown: [50, 40 + cut + 30],
+                  covered: [50, 40 + cut - 30], clear: [[70, 40 + cut - 30], [70, 40 + cut + 30]] },
+                { tag: "turned", attributes: 'width="0.6" height="0.1" orientation="horizontal"',
+                  shown: [280 - cut - 30, 50], covered: [280 - cut + 30, 50],
+                  clear: [[280 - cut + 30, 70], [280 - cut - 30, 70]] }
+            ];
+        }
+
+        function test_imageBar(data) {
+            var view = make("zunet_meter", 'x="0.1" y="0.1" ' + data.attributes + ' showMeterScale="off" onImageResourceId="3"');
+            var image = grabAt(view, 0);
+            Pixels.expect(this, image, data.shown[0], data.shown[1], "#20c040", 8, "below the level");
+            Pixels.expect(this, image, data.covered[0], data.covered[1], Qt.rgba(0.2 * 0x20 / 255, 0.2 * 0xc0 / 255,
+                                                                                     0.2 * 0x40 / 255, 1), 8, "above it");
+            for (var i = 0; i < data.clear.length; ++i)
+                Pixels.expect(this, image, data.clear[i][0], data.clear[i][1], "white", 8, "clear part of the image");
         }
 
         function test_chromaticBands_data() {
