@@ -78,6 +78,16 @@ bool RecolourColours(const QStringList& options, QColor& colour, QColor& match)
     return false;
 }
 
+/// The colour of an "overlay=<colour>" option; invalid when there is none or it is not readable.
+QColor OverlayColour(const QStringList& options)
+{
+    for (const QString& option : options) {
+        if (option.startsWith(cImageProvider::OverlayOption()))
+            return QColor(QLatin1Char('#') + option.mid(cImageProvider::OverlayOption().size()));
+    }
+    return QColor();
+}
+
 } // namespace
 
 cImageProvider::cImageProvider(const cApplicationInterface& application)
@@ -96,6 +106,25 @@ const QString& cImageProvider::RecolourOption()
 {
     static const QString option = QStringLiteral("recolour=");
     return option;
+}
+
+const QString& cImageProvider::OverlayOption()
+{
+    static const QString option = QStringLiteral("overlay=");
+    return option;
+}
+
+QImage cImageProvider::Overlay(const QImage& image, const QColor& colour)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb rgb = colour.rgb();
+    const int alpha = colour.alpha();
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            line[x] = qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), (qAlpha(line[x]) * alpha + 127) / 255);
+    }
+    return result;
 }
 
 QImage cImageProvider::Recoloured(const QImage& image, const QColor& colour, const QColor& match)
@@ -171,6 +200,11 @@ QImage cImageProvider::DummyImage(QSize* size) const
 QImage cImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {
     QStringList options = id.split(QLatin1Char(':'));
+    const QColor overlay = OverlayColour(options);
+    if (overlay.isValid()) {
+        const QImage image = Served(options, size, requestedSize);
+        return image.isNull() ? image : Overlay(image, overlay);
+    }
     QColor colour;
     QColor match;
     if (!RecolourColours(options, colour, match))

@@ -17,6 +17,9 @@ class QSvgRenderer;
 /// tints the image: what is near the match colour takes the new colour. The views draw the result
 /// as a plain image, so every view of one image, colour and size shares one pixmap and texture
 /// through Qt's pixmap cache, where a shader over each view cost a layer per widget.
+///
+/// The option "overlay=<colour>" gives every pixel that colour, its alpha scaled by the pixel's:
+/// the image's own shape in one colour, which the views lay over a pressed control.
 class cImageProvider : public QQuickImageProvider
 {
 public:
@@ -28,11 +31,14 @@ public:
 
     static const QString& PreserveAspectFitOption();
     static const QString& RecolourOption();
+    static const QString& OverlayOption();
 
     /// `image` with the pixels near `match` in hue (and not grey) given `colour`'s hue, keeping
     /// their saturation and value offsets from `match` and fading back to the original as these
     /// grow; the alpha is multiplied by `colour`'s. Other pixels pass unchanged.
     static QImage Recoloured(const QImage& image, const QColor& colour, const QColor& match);
+    /// `image` in `colour` alone, the alpha of each pixel multiplied by `colour`'s.
+    static QImage Overlay(const QImage& image, const QColor& colour);
     /// The hue distance (0 to 0.5 of the circle) within which a pixel counts as the match colour.
     static constexpr float kRecolourRange = 0.12f;
     /// A bitmap larger than the request is scaled down to fit it, keeping its proportions.

@@ -296,6 +296,14 @@ void tst_ImageProvider::recolourOptions_data()
     QTest::newRow("one colour only") << "8:recolour=00ff00" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
     QTest::newRow("hash of a fragment") << "8:recolour=#00ff00,#ffd100" << QSize(40, 10) << QPoint(20, 5)
                                         << "#ffffd100";
+    QTest::newRow("overlay where it is drawn")
+        << "default_btn_on_0:preserveAspectFit:overlay=33000000" << QSize(64, 64) << QPoint(16, 16) << "#33000000";
+    QTest::newRow("overlay leaves the transparent part")
+        << "default_btn_on_0:preserveAspectFit:overlay=33000000" << QSize(64, 64) << QPoint(48, 16) << "#00000000";
+    QTest::newRow("overlay of a bitmap") << "wide:overlay=ff00ff" << QSize(40, 40) << QPoint(20, 5) << "#ffff00ff";
+    QTest::newRow("overlay over a tint") << "8:recolour=00ff00,ffd100:overlay=800000ff" << QSize(40, 10)
+                                         << QPoint(20, 5) << "#800000ff";
+    QTest::newRow("overlay that is no colour") << "8:overlay=nothing" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
 }
 
 void tst_ImageProvider::recolourOptions()
