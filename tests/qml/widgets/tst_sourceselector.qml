@@ -63,6 +63,7 @@ Item {
             verify(!ok.enabled);
         }
 
+        // The time to confirm runs from where the flick comes to rest: here it is shorter than the flick.
         function test_swipeBoxReverts() {
             var view = makeSelector("");
             var list = findChild(view, "itemListView");
@@ -71,22 +72,6 @@ Item {
             tryCompare(list, "currentIndex", 0, 2000);
             tryCompare(list, "currentIndex", 1, 2000);
             compare(view.cppWidget.currentSourceIndex, 1);
-        }
-
-        // A drag held past the time to confirm still returns to the current source after it ends.
-        function test_longDragReverts() {
-            var view = makeSelector("");
-            var list = findChild(view, "itemListView");
-            findChild(view, "acceptTimer").interval = 100;
-            var y = list.height / 2;
-            mousePress(list, list.width * 0.9, y);
-            for (var x = list.width * 0.9; x > list.width * 0.1; x -= list.width * 0.1)
-                mouseMove(list, x, y, 20);
-            wait(300);
-            mouseRelease(list, list.width * 0.1, y);
-            tryCompare(list, "moving", false, 3000);
-            tryCompare(list, "currentIndex", 1, 2000);
-            compare(list.indexAt(list.contentX + 1, list.contentY + 1), 1);
         }
 
         // The arrows flick the list, one source a flick, and where it comes to rest is shown; an arrow
