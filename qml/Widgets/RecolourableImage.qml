@@ -7,18 +7,25 @@ import QtQuick.Window 2.15
 // (a shader layer per view was more than thousands of widgets could afford). Drawn small at first
 // and again at its size a random moment later, so that a page of many images does not render them
 // all at once. Never rendered larger than the window: a widget many pages wide would otherwise
-// render (and hold) an image of its whole size.
+// render (and hold) an image of its whole size. While `overlaid`, the image's own shape in
+// `overlayColour` lies over it (the pressed look), served by the provider as well.
 Item {
     id: recolourableImage
 
     property string imageIdentifier: "_default"
     property color colour: "#D7D6D5"
+    // False for images drawn as they are, recolourable or not (a fader's track, a rotary's dial).
+    property bool tinted: true
+    // Fitted into the item with its proportions kept, rather than stretched over it.
+    property bool fit: false
+    property bool overlaid: false
+    property color overlayColour: Qt.rgba(0, 0, 0, 0.2)
     // Grows by one ":" whenever the image behind the id changes, so the provider is asked again.
     property string imagePostfix: ""
     readonly property bool recolourable: {
         imagePostfix; // re-asked when the image itself changes
         var config = _application.currentConfig;
-        return config ? config.isImageRecolourable(imageIdentifier) : false;
+        return tinted && config ? config.isImageRecolourable(imageIdentifier) : false;
     }
     // The colour inside the image that the tint replaces.
     readonly property color matchColour: {
@@ -26,6 +33,10 @@ Item {
         var config = _application.currentConfig;
         return recolourable && config ? config.getRecolourableColour(imageIdentifier) : "white";
     }
+
+    // The image's address before any tint or overlay.
+    readonly property string baseSource: "image://imageProvider/" + imageIdentifier + imagePostfix
+                                         + (fit ? ":preserveAspectFit" : "")
 
     // For the widget's signal that the image behind its id changed.
     function reload() {
@@ -42,13 +53,13 @@ Item {
 
         objectName: "image"
         anchors.fill: parent
-        source: "image://imageProvider/" + recolourableImage.imageIdentifier + recolourableImage.imagePostfix
+        source: recolourableImage.baseSource
                 + (recolourableImage.recolourable
                    ? ":recolour=" + recolourableImage.hex(recolourableImage.colour) + ","
                      + recolourableImage.hex(recolourableImage.matchColour)
                    : "")
         sourceSize: Qt.size(100, 100)
-        fillMode: Image.Stretch
+        fillMode: recolourableImage.fit ? Image.PreserveAspectFit : Image.Stretch
         smooth: true
 
         onWidthChanged: resizeTimer.restart()
@@ -64,6 +75,20 @@ Item {
                     image.sourceSize = Qt.size(Math.min(image.width, window.width),
                                                Math.min(image.height, window.height));
             }
+        }
+    }
+
+    // Made only while shown: a page of controls holds no overlay images until one is pressed.
+    Loader {
+        objectName: "overlayLoader"
+        anchors.fill: parent
+        active: recolourableImage.overlaid
+        sourceComponent: Image {
+            objectName: "overlay"
+            source: recolourableImage.baseSource + ":silhouette=" + recolourableImage.hex(recolourableImage.overlayColour)
+            sourceSize: image.sourceSize
+            fillMode: image.fillMode
+            smooth: true
         }
     }
 }

@@ -39,9 +39,9 @@ Item {
     Loader {
         anchors.fill: parent
         active: comboBoxItem.useCustomBackground
-        sourceComponent: Image {
+        sourceComponent: SourceSelectorImage {
+            objectName: "backgroundImage"
             source: comboBoxItem.imageBackgroundSource
-            sourceSize: Qt.size(100, 100)
         }
     }
 
@@ -73,13 +73,14 @@ Item {
                 visible: comboBoxItem.arrowStyle === 1
                 color: "lightgrey"
             }
-            Image {
+            SourceSelectorImage {
+                objectName: "arrowImage"
                 anchors.centerIn: parent
                 width: parent.width
                 height: Math.min(parent.width * 2, parent.height * 0.7)
                 fillMode: Image.PreserveAspectFit
-                sourceSize: Qt.size(100, 100)
-                source: comboBoxItem.imageArrowSource
+                // Rendered at its shown size in the arrow's own proportions.
+                source: comboBoxItem.imageArrowSource === "" ? "" : comboBoxItem.imageArrowSource + ":preserveAspectFit"
             }
         }
 
@@ -120,11 +121,11 @@ Item {
                 border.color: comboBoxItem.useSourceColour && model.qtObject
                               ? Qt.darker(model.qtObject.sourceColour, 1.2) : comboBoxItem.borderColour
 
-                Image {
+                SourceSelectorImage {
+                    objectName: "delegateImage"
                     anchors.fill: parent
                     visible: comboBoxItem.useDelegateImage
                     source: comboBoxItem.useDelegateImage ? comboBoxItem.imageDelegateSource : ""
-                    sourceSize: Qt.size(100, 100)
                 }
             }
             contentItem: Caption {

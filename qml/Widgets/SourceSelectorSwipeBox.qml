@@ -18,6 +18,8 @@ Item {
     property real cornerRadius: 0
     property int arrowStyle: 0
     property int okButtonStyle: 0
+    readonly property string imageLeftArrowSource: arrowStyle === 2 ? "" : "image://imageProvider/default_source_sel_arrow_l_0"
+    readonly property string imageRightArrowSource: arrowStyle === 2 ? "" : "image://imageProvider/default_source_sel_arrow_r_0"
     property string imageBackgroundSource: ""
     property bool useCustomBackground: false
     property bool hasWidget: false
@@ -52,9 +54,9 @@ Item {
     Loader {
         anchors.fill: parent
         active: swipeBox.useCustomBackground
-        sourceComponent: Image {
+        sourceComponent: SourceSelectorImage {
+            objectName: "backgroundImage"
             source: swipeBox.imageBackgroundSource
-            sourceSize: Qt.size(100, 100)
         }
     }
 
@@ -65,8 +67,8 @@ Item {
         width: parent.width * 0.8
         height: parent.height
         orientation: ListView.Horizontal
-        snapMode: ListView.SnapOneItem
-        highlightRangeMode: ListView.StrictlyEnforceRange
+        // A flick comes to rest on an item; the current index follows where it rests (below).
+        snapMode: ListView.SnapToItem
         spacing: parent.width * 0.01
         clip: true
         highlightMoveDuration: 500
@@ -75,6 +77,19 @@ Item {
 
         onCountChanged: swipeBox.showCurrent()
         onMovementStarted: acceptTimer.restart()
+        onFlickStarted: acceptTimer.restart()
+        // Where a flick or drag comes to rest is the source shown; between two, the shown one again.
+        // The choice has its whole time to be confirmed from here: a drag held longer than that
+        // would otherwise leave a choice that never returns.
+        onMovementEnded: {
+            cancelFlick();
+            var index = indexAt(contentX, contentY);
+            if (index >= 0)
+                currentIndex = index;
+            else
+                positionViewAtIndex(currentIndex, ListView.Center);
+            acceptTimer.restart();
+        }
 
         delegate: Item {
             width: itemListView.width
@@ -105,12 +120,11 @@ Item {
             width: itemListView.width * 0.25
             height: swipeBox.height
 
+            // A flick towards the neighbour, quicker the narrower the list, so one item passes.
             onClicked: {
                 acceptTimer.restart();
-                if (modelData.step < 0)
-                    itemListView.decrementCurrentIndex();
-                else
-                    itemListView.incrementCurrentIndex();
+                itemListView.cancelFlick();
+                itemListView.flick(-modelData.step * itemListView.width * swipeBox.animationMultiplier, 0);
             }
 
             Rectangle {
@@ -120,54 +134,62 @@ Item {
                 height: parent.height * 0.5
                 color: swipeBox.arrowStyle === 1 ? "lightgrey" : "transparent"
             }
-            Image {
+            SourceSelectorImage {
+                readonly property string arrow: modelData.step < 0 ? swipeBox.imageLeftArrowSource
+                                                                   : swipeBox.imageRightArrowSource
+
+                objectName: "arrowImage"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectFit
-                sourceSize: Qt.size(100, 100)
-                source: swipeBox.arrowStyle === 2 ? ""
-                        : "image://imageProvider/default_source_sel_arrow_" + (modelData.step < 0 ? "l" : "r") + "_0"
+                // Rendered at the button's size in the arrow's own proportions.
+                source: arrow === "" ? "" : arrow + ":preserveAspectFit"
             }
         }
     }
 
-    MouseArea {
-        id: okButton
-
-        readonly property bool canConfirm: itemListView.currentIndex >= 0
-                                           && itemListView.currentIndex !== swipeBox.currentSourceIndex
-
-        objectName: "okButton"
+    FocusScope {
+        objectName: "okButtonFocusScope"
         x: swipeBox.width * 0.8
         width: swipeBox.width * 0.2
         height: swipeBox.height
-        enabled: canConfirm
 
-        onClicked: {
-            acceptTimer.stop();
-            swipeBox.okClicked(itemListView.currentIndex);
-        }
+        MouseArea {
+            id: okButton
 
-        Rectangle {
-            x: parent.width * 0.25
-            y: parent.height * 0.25
-            width: parent.width * 0.5
-            height: parent.height * 0.5
-            color: swipeBox.okButtonStyle === 1 ? "lightgrey" : "transparent"
-        }
-        Caption {
-            objectName: "confirmationText"
-            anchors.centerIn: parent
-            width: parent.width * 0.9
-            height: parent.height * 0.9
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            fitted: true
-            visible: swipeBox.okButtonStyle !== 2
-            opacity: okButton.canConfirm ? 1 : 0.5
-            fontFamily: swipeBox.fontFamily
-            pixelSize: Math.min(width, height) * 0.3
-            color: swipeBox.textColour
-            text: swipeBox.confirmationText
+            readonly property bool canConfirm: itemListView.currentIndex >= 0
+                                               && itemListView.currentIndex !== swipeBox.currentSourceIndex
+
+            objectName: "okButton"
+            anchors.fill: parent
+            enabled: canConfirm
+
+            onClicked: {
+                acceptTimer.stop();
+                swipeBox.okClicked(itemListView.currentIndex);
+            }
+
+            Rectangle {
+                x: parent.width * 0.25
+                y: parent.height * 0.25
+                width: parent.width * 0.5
+                height: parent.height * 0.5
+                color: swipeBox.okButtonStyle === 1 ? "lightgrey" : "transparent"
+            }
+            Caption {
+                objectName: "confirmationText"
+                anchors.centerIn: parent
+                width: parent.width * 0.9
+                height: parent.height * 0.9
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                fitted: true
+                visible: swipeBox.okButtonStyle !== 2
+                opacity: okButton.canConfirm ? 1 : 0.5
+                fontFamily: swipeBox.fontFamily
+                pixelSize: Math.min(width, height) * 0.3
+                color: swipeBox.textColour
+                text: swipeBox.confirmationText
+            }
         }
     }
 

@@ -55,6 +55,9 @@ WidgetBase {
         visible: button.stateImageSet
         imageIdentifier: button.stateImageSet ? button.stateImage : "_default"
         colour: button.stateColour
+        // Pressed, the image darkens where it is drawn, not over the rest of the button.
+        overlaid: button.down && button.stateImageSet
+        overlayColour: Qt.rgba(0, 0, 0, 0.2)
     }
 
     // Only the second family has an alternative image; the first has no such signal.
@@ -74,7 +77,7 @@ WidgetBase {
         height: button.contentHeight
         radius: button.cornerRadius * width
         color: Qt.rgba(0, 0, 0, 0.2)
-        visible: button.down
+        visible: button.down && !button.stateImageSet
     }
 
     Caption {

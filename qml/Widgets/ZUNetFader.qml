@@ -68,7 +68,9 @@ WidgetBase {
             width: parent.width
             height: parent.height
             imageIdentifier: fader.backgroundIdentifier
-            colour: "#D7D6D5"
+            tinted: false
+            overlaid: fader.pressed
+            overlayColour: fader.overlayColour
         }
 
         Repeater {
@@ -113,13 +115,8 @@ WidgetBase {
             }
             imageIdentifier: fader.knobIdentifier
             colour: fader.knobColour
-
-            Rectangle {
-                objectName: "pressedOverlay"
-                anchors.fill: parent
-                visible: fader.pressed
-                color: fader.overlayColour
-            }
+            overlaid: fader.pressed
+            overlayColour: fader.overlayColour
         }
 
         MultiPointTouchArea {

@@ -30,8 +30,6 @@ WidgetBase {
     readonly property string caption: cppWidget ? cppWidget.text : ""
     readonly property string fontFamily: WidgetFonts.family(cppWidget ? cppWidget.textFont : "lato")
     readonly property bool pressed: mouseArea.pressed
-    // A square inside the content: the images keep their aspect.
-    readonly property real side: Math.min(contentWidth, contentHeight)
 
     Connections {
         target: rotary.cppWidget
@@ -49,33 +47,31 @@ WidgetBase {
         id: background
 
         objectName: "background"
-        x: rotary.contentX + (rotary.contentWidth - rotary.side) / 2
-        y: rotary.contentY + (rotary.contentHeight - rotary.side) / 2
-        width: rotary.side
-        height: rotary.side
+        x: rotary.contentX
+        y: rotary.contentY
+        width: rotary.contentWidth
+        height: rotary.contentHeight
         imageIdentifier: rotary.backgroundIdentifier
-        colour: "#D7D6D5"
+        tinted: false
+        fit: true
     }
 
     RecolourableImage {
         id: pointer
 
         objectName: "pointer"
-        x: background.x
-        y: background.y
-        width: rotary.side
-        height: rotary.side
+        x: rotary.contentX
+        y: rotary.contentY
+        width: rotary.contentWidth
+        height: rotary.contentHeight
+        // About its centre, which the fitted image shares.
         rotation: rotary.angle
         imageIdentifier: rotary.pointerIdentifier
         colour: rotary.knobColour
-
-        Rectangle {
-            objectName: "pressedOverlay"
-            anchors.fill: parent
-            radius: width / 2
-            visible: rotary.pressed
-            color: rotary.overlayColour
-        }
+        fit: true
+        // Pressed, the pointer alone takes the overlay colour, turned with it.
+        overlaid: rotary.pressed
+        overlayColour: rotary.overlayColour
     }
 
     MouseArea {

@@ -29,9 +29,11 @@ WidgetBase {
 
         function onImageBackgroundChanged() {
             selector.imageBackgroundIdentifierPostFix += ":";
+            console.log("SOURCE: " + selector.imageBackgroundIdentifier + selector.imageBackgroundIdentifierPostFix);
         }
         function onImageDelegateChanged() {
             selector.imageDelegateIdentifierPostFix += ":";
+            console.log("SOURCE: " + selector.imageDelegateIdentifier + selector.imageDelegateIdentifierPostFix);
         }
     }
 

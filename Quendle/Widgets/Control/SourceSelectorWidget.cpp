@@ -170,8 +170,15 @@ void cZUNetSourceSelectorWidget::CreateDrivers()
         mCurrentSource->SetListener(this);
     }
     // The new count is 0: the sources of an earlier answer go, after the lock is released.
-    NumberOfSourcesChanged();
+    FollowNumberOfSources();
     Q_EMIT currentSourceIndexChanged();
+    Link();
+}
+
+void cZUNetSourceSelectorWidget::Link()
+{
+    // Made again from nothing: a link is never queued twice.
+    RemoveLinks();
     if (!DriverRegistered(mNumberOfSources) || !DriverRegistered(mCurrentSource))
         return;
     auto pair = mNetObjectNamesAndParameters.cbegin();
@@ -180,12 +187,26 @@ void cZUNetSourceSelectorWidget::CreateDrivers()
     ++pair;
     // Both ways: the user's choice goes back to the unit.
     QueueLink(path, pair->second, mCurrentSource->GetName(), PARAMETER_BASE, true, true);
+    ++pair;
+    const UWORD firstName = pair->second;
+    const UWORD firstColour = (++pair)->second;
+    for (const sSourceDrivers& source : mSourceDrivers) {
+        if (!DriverRegistered(source.mName) || !DriverRegistered(source.mColour))
+            return;
+    }
+    // Every name, then every colour, each synchronised afresh from the unit.
+    for (std::size_t i = 0; i < mSourceDrivers.size(); ++i)
+        QueueLink(path, UWORD(firstName + i), mSourceDrivers[i].mName->GetName(), PARAMETER_BASE, true, false);
+    for (std::size_t i = 0; i < mSourceDrivers.size(); ++i)
+        QueueLink(path, UWORD(firstColour + i), mSourceDrivers[i].mColour->GetName(), PARAMETER_BASE, true, false);
 }
 
 void cZUNetSourceSelectorWidget::DriverChanged(cZUNetDriverBase& driver)
 {
     if (&driver == mNumberOfSources) {
-        NumberOfSourcesChanged();
+        // The sources the unit has now are linked again, the kept ones too.
+        if (FollowNumberOfSources())
+            Link();
         return;
     }
     if (&driver == mCurrentSource) {
@@ -200,7 +221,7 @@ void cZUNetSourceSelectorWidget::DriverChanged(cZUNetDriverBase& driver)
     }
 }
 
-void cZUNetSourceSelectorWidget::NumberOfSourcesChanged()
+bool cZUNetSourceSelectorWidget::FollowNumberOfSources()
 {
     const int have = SourceDriverCount();
     const int wanted = mNumberOfSources ? mNumberOfSources->Value() : 0;
@@ -208,12 +229,12 @@ void cZUNetSourceSelectorWidget::NumberOfSourcesChanged()
         CreateAndAppendNameAndColourDrivers(wanted - have);
     else if (wanted < have)
         RemoveLastNNameAndColourDrivers(have - wanted);
+    return wanted != have;
 }
 
 void cZUNetSourceSelectorWidget::CreateAndAppendNameAndColourDrivers(int count)
 {
     const QString id = QString::number(widgetId());
-    const std::size_t first = mSourceDrivers.size();
     QList<cSourceInfo*> items;
     {
         const cWidgetBatch::cLock locker;
@@ -232,35 +253,29 @@ void cZUNetSourceSelectorWidget::CreateAndAppendNameAndColourDrivers(int count)
     }
     // Views hear of the new sources after the lock is released.
     mSourceList->append(items);
-    for (std::size_t i = first; i < mSourceDrivers.size(); ++i)
-        LinkSource(mSourceDrivers[i], int(i));
-}
-
-void cZUNetSourceSelectorWidget::LinkSource(const sSourceDrivers& source, int index)
-{
-    if (mNetObjectNamesAndParameters.size() < kPairsNeeded || !DriverRegistered(source.mName)
-        || !DriverRegistered(source.mColour))
-        return;
-    auto pair = mNetObjectNamesAndParameters.cbegin();
-    const std::string& path = pair->first;
-    std::advance(pair, 2);
-    const UWORD nameParameter = pair->second;
-    const UWORD colourParameter = (++pair)->second;
-    QueueLink(path, UWORD(nameParameter + index), source.mName->GetName(), PARAMETER_BASE, true, false);
-    QueueLink(path, UWORD(colourParameter + index), source.mColour->GetName(), PARAMETER_BASE, true, false);
 }
 
 void cZUNetSourceSelectorWidget::RemoveLastNNameAndColourDrivers(int count)
 {
+    QList<cSourceInfo*> removed;
     for (int i = 0; i < count && !mSourceDrivers.empty(); ++i) {
         const sSourceDrivers source = mSourceDrivers.back();
         mSourceDrivers.pop_back();
         // Each takes the poll lock around its own removal.
         RetireDriver(source.mName);
         RetireDriver(source.mColour);
-        mSourceList->remove(source.mInfo);
-        source.mInfo->deleteLater();
+        removed.append(source.mInfo);
     }
+    if (removed.isEmpty())
+        return;
+    // The views see the list emptied and filled again with the sources kept.
+    QList<cSourceInfo*> kept = mSourceList->toList();
+    for (cSourceInfo* info : qAsConst(removed))
+        kept.removeOne(info);
+    mSourceList->clear();
+    mSourceList->append(kept);
+    for (cSourceInfo* info : qAsConst(removed))
+        info->deleteLater();
 }
 
 int cZUNetSourceSelectorWidget::currentSourceIndex() const

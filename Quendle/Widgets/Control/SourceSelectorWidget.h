@@ -153,11 +153,13 @@ private:
     void SetPropertyVisibility();
     void CreateDrivers();
     void DeleteDrivers();
-    void NumberOfSourcesChanged();
-    /// Drivers and their links for sources `first` onwards.
+    /// Makes or removes per-source drivers and items to match the number of sources; true when
+    /// their number changed.
+    bool FollowNumberOfSources();
+    /// Removes every link and queues them all again, the sources' links included.
+    void Link();
     void CreateAndAppendNameAndColourDrivers(int count);
     void RemoveLastNNameAndColourDrivers(int count);
-    void LinkSource(const sSourceDrivers& source, int index);
 
     tSourceList* mSourceList;
     cZUNetUBYTEDriver* mNumberOfSources = nullptr;

@@ -304,6 +304,10 @@ void tst_ImageProvider::recolourOptions_data()
         << "8:recolour=00ff00,ffd100:silhouette=102030" << QSize(40, 10) << QPoint(20, 5) << "#ff102030";
     QTest::newRow("silhouette colour that is not one")
         << "8:silhouette=nothing" << QSize(40, 10) << QPoint(20, 5) << "#ffffd100";
+    QTest::newRow("silhouette where it is drawn")
+        << "default_btn_on_0:preserveAspectFit:silhouette=33000000" << QSize(64, 64) << QPoint(16, 16) << "#33000000";
+    QTest::newRow("silhouette of a bitmap")
+        << "wide:silhouette=ff00ff" << QSize(40, 40) << QPoint(20, 5) << "#ffff00ff";
 }
 
 void tst_ImageProvider::recolourOptions()

@@ -3,8 +3,9 @@ import QtTest 1.2
 
 // The source selector's views over a selector of the factory, the unit's side played by `_unit`: the
 // combo box shows the current source's name and colour and sends a choice; the swipe box moves with
-// its arrows, confirms, and returns to the current source when a choice is not confirmed in time.
-// Any QML warning fails the run.
+// its arrows (a flick to the neighbour), confirms, and returns to the current source when a choice is
+// not confirmed in time; images are rendered again at their shown size, and a changed image is logged
+// and fetched again. Any QML warning fails the run.
 Item {
     id: root
 
@@ -53,7 +54,8 @@ Item {
             compare(list.currentIndex, 1);
             verify(!ok.enabled, "the current source needs no confirming");
             mouseClick(findChild(view, "nextButton"));
-            compare(list.currentIndex, 2);
+            tryCompare(list, "currentIndex", 2);
+            tryCompare(list, "moving", false);
             verify(ok.enabled);
             compare(view.cppWidget.currentSourceIndex, 1);
             mouseClick(ok);
@@ -61,14 +63,101 @@ Item {
             verify(!ok.enabled);
         }
 
+        // The time to confirm runs from where the flick comes to rest: here it is shorter than the flick.
         function test_swipeBoxReverts() {
             var view = makeSelector("");
             var list = findChild(view, "itemListView");
             findChild(view, "acceptTimer").interval = 100;
             mouseClick(findChild(view, "previousButton"));
-            compare(list.currentIndex, 0);
+            tryCompare(list, "currentIndex", 0, 2000);
             tryCompare(list, "currentIndex", 1, 2000);
             compare(view.cppWidget.currentSourceIndex, 1);
+        }
+
+        // The arrows flick the list, one source a flick, and where it comes to rest is shown; an arrow
+        // at the end of the list leaves it where it is.
+        function test_arrowsFlick_data() {
+            return [
+                { tag: "next", button: "nextButton", index: 2 },
+                { tag: "previous", button: "previousButton", index: 0 },
+            ];
+        }
+
+        function test_arrowsFlick(data) {
+            var view = makeSelector("");
+            var list = findChild(view, "itemListView");
+            mouseClick(findChild(view, data.button));
+            verify(list.flicking, "a flick");
+            tryCompare(list, "moving", false, 3000);
+            compare(list.currentIndex, data.index);
+            compare(list.indexAt(list.contentX + list.width / 2, list.contentY + list.height / 2), data.index);
+            mouseClick(findChild(view, data.button));
+            tryCompare(list, "moving", false, 3000);
+            compare(list.currentIndex, data.index);
+            compare(view.cppWidget.currentSourceIndex, 1);
+        }
+
+        // A drag that stops between two sources settles on one of them.
+        function test_dragSettles() {
+            var view = makeSelector("");
+            var list = findChild(view, "itemListView");
+            mouseDrag(list, list.width * 0.6, list.height / 2, -list.width * 0.2, 0);
+            tryCompare(list, "moving", false, 3000);
+            verify(list.currentIndex >= 0);
+            compare(list.indexAt(list.contentX + 1, list.contentY + 1), list.currentIndex);
+        }
+
+        function test_confirmInFocusScope() {
+            var view = makeSelector("");
+            var scope = findChild(view, "okButtonFocusScope");
+            verify(scope !== null);
+            compare(findChild(view, "okButton").parent, scope);
+        }
+
+        // Every image starts at 100 x 100 and is rendered again at its shown size a moment later.
+        function test_imagesAtShownSize_data() {
+            return [
+                { tag: "swipe box", attributes: 'offImageResourceId="default_btn_on_0"',
+                  images: ["backgroundImage", "arrowImage"] },
+                { tag: "combo box", attributes: 'controlType="combobox" offImageResourceId="default_btn_on_0"',
+                  images: ["backgroundImage", "arrowImage"] },
+            ];
+        }
+
+        function test_imagesAtShownSize(data) {
+            var view = makeSelector(data.attributes);
+            verify(view.cppWidget.useCustomBackground);
+            for (var i = 0; i < data.images.length; ++i) {
+                var image = findChild(view, data.images[i]);
+                verify(image !== null, data.images[i]);
+                verify(image.width > 0 && image.height > 0 && (image.width !== 100 || image.height !== 100));
+                tryVerify(function() {
+                    return image.sourceSize.width === Math.floor(image.width)
+                           && image.sourceSize.height === Math.floor(image.height);
+                }, 3000, data.images[i] + " at " + image.width + "x" + image.height);
+            }
+        }
+
+        // A changed image behind the same id is logged and asked for again under a new address.
+        function test_changedImageLogged_data() {
+            return [
+                { tag: "background", signal: "imageBackgroundChanged", image: "backgroundImage",
+                  line: "SOURCE: default_btn_on_0:", attributes: 'offImageResourceId="default_btn_on_0"' },
+                { tag: "delegate", signal: "imageDelegateChanged", image: "",
+                  line: "SOURCE: default_source_selector_background_0:", attributes: "" },
+            ];
+        }
+
+        function test_changedImageLogged(data) {
+            var view = makeSelector(data.attributes);
+            var image = data.image === "" ? null : findChild(view, data.image);
+            var before = image ? String(image.source) : "";
+            _unit.expectLogged(data.line);
+            view.cppWidget[data.signal]();
+            if (image)
+                compare(String(image.source), before + ":");
+            _unit.expectLogged(data.line + ":");
+            view.cppWidget[data.signal]();
         }
     }
 }

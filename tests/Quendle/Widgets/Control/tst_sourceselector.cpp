@@ -15,6 +15,7 @@
 
 #include <QtTest>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -33,9 +34,25 @@ public:
     {
     }
     ~cSourcesObject() override { Unregister(); }
-    void EntrypointMessage(cZUNetMessage&) override { ++mMessages; }
-    void UpdateNewObject(UWORD, UWORD, UWORD, UWORD) override { }
+    /// Counts the values sent to its parameters; link requests go to the object as a unit's do.
+    void EntrypointMessage(cZUNetMessage& message) override
+    {
+        if (message.mMethod < PARAMETER_BASE) {
+            cNetObject::EntrypointMessage(message);
+            return;
+        }
+        ++mMessages;
+    }
+    /// Counts the links made with Sync, each asking for the parameter's value.
+    void UpdateNewObject(UWORD, UWORD, UWORD, UWORD sourceMethod) override
+    {
+        const int parameter = int(sourceMethod) - int(PARAMETER_BASE);
+        if (parameter >= 0 && parameter < int(mSyncs.size()))
+            ++mSyncs[std::size_t(parameter)];
+    }
+    int Syncs(int parameter) const { return mSyncs[std::size_t(parameter)]; }
     std::atomic<int> mMessages { 0 };
+    std::array<std::atomic<int>, 32> mSyncs {};
 };
 
 cZUNetWidget::tNamesAndParameters Pairs(const cSourcesObject& unit, int count = 4)
@@ -68,6 +85,7 @@ private Q_SLOTS:
     void requestKeys_data();
     void requestKeys();
     void sourcesFollowTheirNumber();
+    void keptSourcesLinkedAgain();
     void twoSelectorsShareNoName();
     void currentSourceSentOnce();
     void answersThatCannotBind_data();
@@ -185,6 +203,66 @@ void tst_SourceSelector::sourcesFollowTheirNumber()
     selector->SetOffline();
     QCOMPARE(selector->currentSourceIndex(), -1);
     WaitForBuilder();
+}
+
+// Whenever the number of sources changes, every source kept is linked again (its name and colour
+// asked for afresh) after its old link is removed, names first, then colours; the unit ends with one
+// link per parameter of the sources there are and none for those removed. Fewer sources empty the
+// list and fill it again with the kept items.
+void tst_SourceSelector::keptSourcesLinkedAgain()
+{
+    cSourcesObject unit("unit sources relinked");
+    auto selector = Make(QString());
+    selector->SetOnline();
+    selector->NetObjectNamesAndParametersReceived(Quendle::NameParamResolved, Pairs(unit));
+    selector->NumberOfSourcesDriver()->SetValue(2);
+    WaitForBuilder();
+    // Parameters of the unit object: 2 + i the names, 12 + i the colours.
+    QCOMPARE(unit.Syncs(2), 1);
+    QCOMPARE(unit.Syncs(13), 1);
+
+    selector->NumberOfSourcesDriver()->SetValue(3);
+    WaitForBuilder();
+    QCOMPARE(unit.Syncs(2), 2);
+    QCOMPARE(unit.Syncs(3), 2);
+    QCOMPARE(unit.Syncs(13), 2);
+    QCOMPARE(unit.Syncs(4), 1);
+    QCOMPARE(unit.Syncs(14), 1);
+    for (int parameter : { 2, 3, 4, 12, 13, 14 })
+        QCOMPARE(int(WidgetTest::InformCount(unit, UWORD(parameter))), 1);
+    QVERIFY(!selector->disabled());
+
+    cSourceInfo* first = selector->SourceList()->at(0);
+    QSignalSpy removed(selector->SourceList(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(selector->SourceList(), &QAbstractItemModel::rowsInserted);
+    selector->NumberOfSourcesDriver()->SetValue(1);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(1).toInt(), 0);
+    QCOMPARE(removed.at(0).at(2).toInt(), 2);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 0);
+    QCOMPARE(selector->SourceList()->at(0), first);
+    std::vector<int> parameters;
+    for (const cZUNetWidget::sLink& link : selector->Links())
+        parameters.push_back(link.mSourceParameter - PARAMETER_BASE);
+    QCOMPARE(parameters, std::vector<int>({ 0, 1, 2, 12 }));
+    WaitForBuilder();
+    QCOMPARE(unit.Syncs(2), 3);
+    QCOMPARE(unit.Syncs(12), 3);
+    QCOMPARE(int(WidgetTest::InformCount(unit, 2)), 1);
+    QCOMPARE(int(WidgetTest::InformCount(unit, 12)), 1);
+    for (int parameter : { 3, 4, 13, 14 })
+        QCOMPARE(int(WidgetTest::InformCount(unit, UWORD(parameter))), 0);
+
+    // An equal count links nothing again.
+    selector->NumberOfSourcesDriver()->SetValue(1);
+    WaitForBuilder();
+    QCOMPARE(unit.Syncs(2), 3);
+    QVERIFY(!selector->disabled());
+    selector->SetOffline();
+    WaitForBuilder();
+    for (int parameter : { 0, 1, 2, 12 })
+        QCOMPARE(int(WidgetTest::InformCount(unit, UWORD(parameter))), 0);
 }
 
 // Per-source driver names come from one counter for the whole process.
