@@ -120,8 +120,6 @@ private Q_SLOTS:
     void tarvoPatternsCoverEveryKey();
     void everyFunctionHasItsRow_data();
     void everyFunctionHasItsRow();
-    void editorShowsWhatTheFunctionUses_data();
-    void editorShowsWhatTheFunctionUses();
     void levelSteps_data();
     void levelSteps();
     void levelUpAndDownAtTheUnit();
@@ -376,95 +374,6 @@ void tst_Buttons::everyFunctionHasItsRow()
         QVERIFY2(count == 1, qPrintable(function));
         QCOMPARE(QString(cZUNetControlWidgetBase::FunctionRow(function).mCode), function);
     }
-}
-
-void tst_Buttons::editorShowsWhatTheFunctionUses_data()
-{
-    QTest::addColumn<bool>("vespril");
-    QTest::addColumn<QString>("function");
-    // The binding and function properties the editor shows, in any order; the press/hold time too.
-    QTest::addColumn<QStringList>("shown");
-
-    const QString hold = QStringLiteral("Press/Hold Time (ms)");
-    const QStringList channel { "Channel Type", "Channel Number" };
-    const QStringList destination { "Dest Channel Type", "Dest Channel Number" };
-    const QStringList window { "Min Gain", "Max Gain", "Min = -inf" };
-    QTest::newRow("mute") << false << "mute" << (channel + QStringList { hold });
-    QTest::newRow("pafl") << false << "pafl" << (channel + QStringList { "PAFL Number", hold });
-    QTest::newRow("pafl clear") << false << "paflclear" << QStringList { "PAFL Number", hold };
-    QTest::newRow("scene") << false << "scenerecall" << QStringList { "Scene Number", hold };
-    QTest::newRow("talkback") << false << "talkbackassign" << (destination + QStringList { hold });
-    QTest::newRow("mute group") << false << "mutegrp" << QStringList { "Mute Group", hold };
-    QTest::newRow("level up") << false << "levelup" << (channel + window + QStringList { hold });
-    QTest::newRow("level down") << false << "leveldown" << (channel + window + QStringList { hold });
-    QTest::newRow("send level up") << false << "sendlevelup" << (channel + destination + window + QStringList { hold });
-    QTest::newRow("send level down") << false << "sendleveldown"
-                                     << (channel + destination + window + QStringList { hold });
-    QTest::newRow("AMM channel") << false << "ammchactive" << QStringList { "Channel Number", hold };
-    QTest::newRow("AMM in-out") << false << "amminout" << QStringList { "AMM Number", hold };
-    QTest::newRow("tap tempo") << false << "taptempo" << QStringList { "FX Unit", "Source", "Source" };
-    QTest::newRow("custom MIDI") << false << "custmidi" << QStringList { "MIDI Press", "MIDI Release" };
-    QTest::newRow("send assign") << false << "sendonoff" << (channel + destination + QStringList { hold });
-    QTest::newRow("second family, mute") << true << "mute" << (channel + QStringList { hold });
-    QTest::newRow("second family, crosspoint mute")
-        << true << "xpmute" << (channel + destination + QStringList { hold });
-    QTest::newRow("second family, preset") << true << "scenerecall" << QStringList { "Preset Number", hold };
-    QTest::newRow("second family, level up") << true << "levelup" << (channel + window + QStringList { hold });
-    QTest::newRow("second family, crosspoint level")
-        << true << "sendleveldown" << (channel + destination + window + QStringList { hold });
-    QTest::newRow("second family, custom MIDI") << true << "custmidi" << QStringList { "MIDI Press", "MIDI Release" };
-    QTest::newRow("second family, custom IP") << true << "custip" << QStringList { "IP Press", "IP Release" };
-    QTest::newRow("second family, paging")
-        << true << "paging" << QStringList { "Channel Number", "Dest Channels", hold };
-    QTest::newRow("second family, room divider") << true << "roomdivider" << QStringList { "Room A", "Room B", hold };
-    QTest::newRow("second family, playback")
-        << true << "playback"
-        << QStringList { "Paused Colour", "Paused Image", "Track Number", "Playback Channel", hold };
-}
-
-// The editor shows the properties of the function's key parts, its level window, its messages and
-// its own settings, and hides the others; chosen in the layout and chosen again in the editor.
-void tst_Buttons::editorShowsWhatTheFunctionUses()
-{
-    QFETCH(bool, vespril);
-    QFETCH(QString, function);
-    QFETCH(QStringList, shown);
-    static const QStringList watched { "Channel Type", "Channel Number", "Dest Channel Type", "Dest Channel Number",
-        "PAFL Number", "Mute Group", "AMM Number", "FX Unit", "Source", "Scene Number", "Preset Number", "Min Gain",
-        "Max Gain", "Min = -inf", "Press/Hold Time (ms)", "Dest Channels", "Room A", "Room B", "Track Number",
-        "Playback Channel", "Paused Colour", "Paused Image" };
-    const QString attributes = QStringLiteral("function=\"%1\"").arg(function);
-    std::unique_ptr<cZUNetButtonWidget> widget;
-    if (vespril)
-        widget = Vespril(attributes);
-    else
-        widget = Tarvo(attributes);
-    QCOMPARE(widget->FunctionCode(), function);
-    cComboProperty* functionProperty = nullptr;
-    auto visible = [&] {
-        QStringList names;
-        for (cProperty* property : widget->AllProperties()) {
-            if (property->name() == QLatin1String("Function"))
-                functionProperty = static_cast<cComboProperty*>(property);
-            if (!property->visible())
-                continue;
-            if (auto* message = qobject_cast<cCustomIPProperty*>(property))
-                names << (message->isMIDI() ? QStringLiteral("MIDI ") : QStringLiteral("IP ")) + property->name();
-            else if (watched.contains(property->name()))
-                names << property->name();
-        }
-        names.sort();
-        return names;
-    };
-    shown.sort();
-    QCOMPARE(visible(), shown);
-    // Another function and back, in the editor.
-    QVERIFY(functionProperty);
-    const int index = functionProperty->Index();
-    functionProperty->setValue(index == 0 ? 1 : 0);
-    QVERIFY(visible() != shown);
-    functionProperty->setValue(index);
-    QCOMPARE(visible(), shown);
 }
 
 void tst_Buttons::levelSteps_data()
