@@ -285,21 +285,31 @@ void cRegistryRouter::PostLocalMessage(const cZUNetMessage& message)
     WakeSyscallThread();
 }
 
+void cRegistryRouter::PostLocalMessage(cZUNetMessage&& message)
+{
+    AddMessage(message, false, &message);
+    WakeSyscallThread();
+}
+
 void cRegistryRouter::PrependLocalMessage(const cZUNetMessage& message)
 {
     AddMessage(message, true);
     WakeSyscallThread();
 }
 
-void cRegistryRouter::AddMessage(const cZUNetMessage& message, bool atFront)
+void cRegistryRouter::AddMessage(const cZUNetMessage& message, bool atFront, cZUNetMessage* takeFrom)
 {
     bool report = false;
     {
         std::lock_guard<std::recursive_mutex> locker(mQueueLock);
-        cZUNetMessage* pooled = mMessagePool->GetZUNetMessage(message.mLength);
+        // Read before a take-over empties the message.
+        const UWORD length = message.mLength;
+        cZUNetMessage* pooled
+            = takeFrom ? mMessagePool->TakeOverZUNetMessage(*takeFrom) : mMessagePool->GetZUNetMessage(length);
         if (pooled) {
-            *pooled = message;
-            const sQueuedMessage item { pooled, message.mLength };
+            if (!takeFrom)
+                *pooled = message;
+            const sQueuedMessage item { pooled, length };
             if (atFront)
                 mQueue.PushFront(item);
             else

@@ -37,6 +37,9 @@ public:
     cNetObject* GetObject(UWORD handle);
 
     void PostLocalMessage(const cZUNetMessage& message);
+    /// As above, but a large message's data buffer is taken over instead of copied: `message` may
+    /// be left empty. For a receiver that is done with the message.
+    void PostLocalMessage(cZUNetMessage&& message);
     void PrependLocalMessage(const cZUNetMessage& message);
     void SendLocalMessage(cZUNetMessage& message);
 
@@ -117,7 +120,8 @@ private:
         std::size_t mCount = 0;
     };
 
-    void AddMessage(const cZUNetMessage& message, bool atFront);
+    /// Queues a copy of `message`, or what `takeFrom` (the same message) holds, taken over.
+    void AddMessage(const cZUNetMessage& message, bool atFront, cZUNetMessage* takeFrom = nullptr);
     void ReportPoolsFull(const cZUNetMessage& message);
     void Dispatch(cZUNetMessage& message);
     void FindObject(cZUNetMessage& request);
