@@ -279,16 +279,75 @@ void cRegistryRouter::WakeSyscallThread()
         condition->WakeAll();
 }
 
+namespace
+{
+struct sWakeBatchState {
+    int mDepth = 0;
+    bool mPending = false;
+    ULONG mMessages = 0;
+    ULONG mBytes = 0;
+};
+thread_local sWakeBatchState tWakeBatch;
+
+void WakeDispatcher()
+{
+    if (cSyscallWaitCondition* condition = gSyscallWaitCondition.load())
+        condition->WakeAll();
+}
+} // namespace
+
+cRegistryRouter::cWakeBatch::cWakeBatch()
+{
+    ++tWakeBatch.mDepth;
+}
+
+cRegistryRouter::cWakeBatch::~cWakeBatch()
+{
+    if (--tWakeBatch.mDepth == 0)
+        Flush();
+}
+
+void cRegistryRouter::cWakeBatch::Flush()
+{
+    sWakeBatchState& batch = tWakeBatch;
+    const bool pending = batch.mPending;
+    batch.mPending = false;
+    batch.mMessages = 0;
+    batch.mBytes = 0;
+    if (pending)
+        WakeDispatcher();
+}
+
+bool cRegistryRouter::cWakeBatch::Holds(UWORD length)
+{
+    sWakeBatchState& batch = tWakeBatch;
+    if (batch.mDepth == 0)
+        return false;
+    batch.mPending = true;
+    ++batch.mMessages;
+    batch.mBytes += length;
+    if (batch.mMessages < kMostMessages && batch.mBytes < kMostBytes)
+        return true;
+    // Enough waits: the dispatcher starts on it while the rest of the batch is read.
+    batch.mPending = false;
+    batch.mMessages = 0;
+    batch.mBytes = 0;
+    return false;
+}
+
 void cRegistryRouter::PostLocalMessage(const cZUNetMessage& message)
 {
     AddMessage(message, false);
-    WakeSyscallThread();
+    if (!cWakeBatch::Holds(message.mLength))
+        WakeSyscallThread();
 }
 
 void cRegistryRouter::PostLocalMessage(cZUNetMessage&& message)
 {
+    const UWORD length = message.mLength;
     AddMessage(message, false, &message);
-    WakeSyscallThread();
+    if (!cWakeBatch::Holds(length))
+        WakeSyscallThread();
 }
 
 void cRegistryRouter::PrependLocalMessage(const cZUNetMessage& message)

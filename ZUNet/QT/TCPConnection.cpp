@@ -1,5 +1,6 @@
 #include "ZUNet/QT/TCPConnection.h"
 
+#include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/Trace.h"
 #include "ZUNet/QT/FrameWriter.h"
 #include "ZUNet/QT/ZUNetWire.h"
@@ -307,6 +308,8 @@ void cTCPConnection::SendHelloPayload(UBYTE kind, UWORD localUdpPort)
 
 void cTCPConnection::Receive()
 {
+    // The frames of one read wake the dispatcher once.
+    const cRegistryRouter::cWakeBatch batch;
     if (!mReceiveBuffer)
         mReceiveBuffer.reset(new UBYTE[kTcpReadChunk]);
     UBYTE* const buffer = mReceiveBuffer.get();
@@ -513,6 +516,8 @@ void cTCPConnection::ZUNetMessageReceived(cZUNetMessage& message)
 
 void cTCPConnection::CheckDisconnectMessage(UBYTE* payload, UWORD length)
 {
+    // What came before a utility frame is on its way before the frame is acted on (BYE ends the link).
+    cRegistryRouter::cWakeBatch::Flush();
     if (length == kByePayloadLength && payload[0] == kByePayload[0] && payload[1] == kByePayload[1]
         && payload[2] == kByePayload[2]) {
         mByeReceived.store(true);
