@@ -415,7 +415,7 @@ void cQuendleConfigClient::FailDownload(sAfterReply& after)
     }
 }
 
-void cQuendleConfigClient::HandleChunk(const cZUNetMessage& reply, sAfterReply& after)
+void cQuendleConfigClient::HandleChunk(cZUNetMessage& reply, sAfterReply& after)
 {
     UWORD index = 0;
     UWORD lastIndex = 0;
@@ -436,7 +436,10 @@ void cQuendleConfigClient::HandleChunk(const cZUNetMessage& reply, sAfterReply& 
     if (index == 0)
         ClearDownloadedConfigDataStorage();
     const bool last = index == lastIndex;
-    if (!AddToDownloadedConfigDataStorage(bytes, length) || (last && !FinishDownloadedConfigDataStorage())) {
+    // The storage may take the reply's buffer: nothing reads the reply after this.
+    const int offset = int(bytes - reinterpret_cast<const char*>(reply.mDataBuffer));
+    if (!AddChunkToDownloadedConfigDataStorage(reply, offset, length)
+        || (last && !FinishDownloadedConfigDataStorage())) {
         FailDownload(after);
         return;
     }

@@ -108,6 +108,12 @@ protected:
     /// call back into the client.
     virtual void ClearDownloadedConfigDataStorage() = 0;
     virtual bool AddToDownloadedConfigDataStorage(const char* data, int length) = 0;
+    /// As above for the `length` bytes at `offset` in a received chunk's data; the storage may
+    /// take the chunk's data buffer instead of copying them, leaving the message empty.
+    virtual bool AddChunkToDownloadedConfigDataStorage(cZUNetMessage& chunk, int offset, int length)
+    {
+        return AddToDownloadedConfigDataStorage(reinterpret_cast<const char*>(chunk.mDataBuffer) + offset, length);
+    }
     /// The last chunk is stored: whatever the storage still holds back must be in place now.
     virtual bool FinishDownloadedConfigDataStorage() { return true; }
 
@@ -162,7 +168,7 @@ private:
     void SendGetRunnerConfigRequest(UBYTE deviceType, const std::set<int>& resourceIdsHeld);
     void AddToDownloadQueue(UBYTE deviceType, const std::set<int>& resourceIdsHeld);
     bool HandleRequestReply(cZUNetMessage& message);
-    void HandleChunk(const cZUNetMessage& reply, sAfterReply& after);
+    void HandleChunk(cZUNetMessage& reply, sAfterReply& after);
     void FailDownload(sAfterReply& after);
     void HandleSignInReply(const cZUNetMessage& reply, UWORD method, sAfterReply& after);
     void HandleLoginTokenReply(const cZUNetMessage& reply, sAfterReply& after);

@@ -25,7 +25,7 @@ std::unique_ptr<QTemporaryFile> cRunnerQuendleConfigClient::TakeConfigDataTempFi
     EndWriting(true);
     std::unique_ptr<QTemporaryFile> file(mTempFile);
     mTempFile = nullptr;
-    mPending.clear();
+    mPending.Clear();
     return file;
 }
 
@@ -45,19 +45,19 @@ bool cRunnerQuendleConfigClient::EndWriting(bool keep)
     if (!keep || !written) {
         delete mTempFile;
         mTempFile = nullptr;
-        mPending.clear();
+        mPending.Clear();
     }
     return written;
 }
 
 bool cRunnerQuendleConfigClient::WritePending(bool last)
 {
-    if (mPending.isEmpty())
+    if (mPending.IsEmpty())
         return true;
     if (last && !mWriter) {
         // All of a small download: no thread for it.
-        const bool written = mTempFile->write(mPending) == mPending.size();
-        mPending.clear();
+        const bool written = mPending.WriteTo(*mTempFile);
+        mPending.Clear();
         return written || EndWriting(false);
     }
     if (!mWriter)
@@ -76,21 +76,46 @@ bool cRunnerQuendleConfigClient::FinishDownloadedConfigDataStorage()
     return mTempFile && WritePending(true) && EndWriting(true) && mTempFile->flush();
 }
 
+bool cRunnerQuendleConfigClient::OpenTempFile()
+{
+    if (mTempFile)
+        return true;
+    mTempFile = new QTemporaryFile;
+    if (mTempFile->open())
+        return true;
+    delete mTempFile;
+    mTempFile = nullptr;
+    return false;
+}
+
+bool cRunnerQuendleConfigClient::Stored()
+{
+    return mPending.Size() < kWriteBlock || WritePending(false);
+}
+
 bool cRunnerQuendleConfigClient::AddToDownloadedConfigDataStorage(const char* data, int length)
 {
+    return StoreCopy(data, length);
+}
+
+bool cRunnerQuendleConfigClient::StoreCopy(const char* data, int length)
+{
     const std::lock_guard<std::mutex> locker(mStorageMutex);
-    if (!mTempFile) {
-        mTempFile = new QTemporaryFile;
-        if (!mTempFile->open()) {
-            delete mTempFile;
-            mTempFile = nullptr;
-            return false;
-        }
-    }
+    if (!OpenTempFile())
+        return false;
     if (length <= 0)
         return true;
-    if (mPending.capacity() < kWriteBlock)
-        mPending.reserve(kWriteBlock);
-    mPending.append(data, length);
-    return mPending.size() < kWriteBlock || WritePending(false);
+    mPending.Append(data, length);
+    return Stored();
+}
+
+bool cRunnerQuendleConfigClient::AddChunkToDownloadedConfigDataStorage(cZUNetMessage& chunk, int offset, int length)
+{
+    if (length < kTakenChunkLength)
+        return StoreCopy(reinterpret_cast<const char*>(chunk.mDataBuffer) + offset, length);
+    const std::lock_guard<std::mutex> locker(mStorageMutex);
+    if (!OpenTempFile())
+        return false;
+    mPending.Adopt(chunk, offset, length);
+    return Stored();
 }

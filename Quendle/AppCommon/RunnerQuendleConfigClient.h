@@ -34,6 +34,7 @@ public:
 protected:
     void ClearDownloadedConfigDataStorage() override;
     bool AddToDownloadedConfigDataStorage(const char* data, int length) override;
+    bool AddChunkToDownloadedConfigDataStorage(cZUNetMessage& chunk, int offset, int length) override;
     bool FinishDownloadedConfigDataStorage() override;
 
 private:
@@ -41,6 +42,12 @@ private:
     /// download that never filled a block); false (and nothing stored) when the file refused these
     /// or earlier ones.
     bool WritePending(bool last);
+    /// Opens the file of a download at its first bytes; false when it cannot be made.
+    bool OpenTempFile();
+    /// Collects a copy of the bytes.
+    bool StoreCopy(const char* data, int length);
+    /// Hands a full block to the writer.
+    bool Stored();
     /// Ends the writer, and with it the file when `keep` is false or a write failed; true when
     /// everything handed over is in the file.
     bool EndWriting(bool keep);
@@ -48,10 +55,12 @@ private:
     /// Bytes are written in blocks of this size: the file system takes large writes at several
     /// times the speed of chunk-sized ones.
     static constexpr int kWriteBlock = 1 << 20;
+    /// A chunk of at least this much keeps its own buffer until written; smaller ones are copied.
+    static constexpr int kTakenChunkLength = 4096;
 
     std::mutex mStorageMutex;
     QTemporaryFile* mTempFile = nullptr;
-    QByteArray mPending;
+    cStorageBlock mPending;
     // Writes the blocks of the current download while the next fills; made at its first block.
     std::unique_ptr<cStorageWriter> mWriter;
 };

@@ -1,13 +1,49 @@
 #pragma once
 
+#include "ZUNet/Core/ZUNetMessage.h"
+
 #include <QByteArray>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class QIODevice;
+
+/// Bytes to store, in order: runs of bytes copied in, and the data of received messages taken
+/// over and written where it lies, so that a download's chunks are not copied once more.
+class cStorageBlock
+{
+public:
+    /// Copies `length` bytes in.
+    void Append(const char* data, int length);
+    /// Takes over the message's data buffer (the message is left empty); the `length` bytes at
+    /// `offset`, which lie inside its data, are stored.
+    void Adopt(cZUNetMessage& message, int offset, int length);
+    int Size() const { return mSize; }
+    bool IsEmpty() const { return mSize == 0; }
+    /// Forgets every byte.
+    void Clear();
+    /// Writes the bytes in order, at once where the device is a file; false when it took fewer.
+    bool WriteTo(QIODevice& device) const;
+    /// All the bytes in one array, for checks.
+    QByteArray ToByteArray() const;
+
+private:
+    struct sPiece {
+        QByteArray mCopied;
+        cZUNetMessage mMessage; // a taken-over buffer, when mCopied is unused
+        int mOffset = 0;
+        int mLength = 0;
+        const char* Data() const;
+    };
+    bool WriteToFile(int descriptor) const;
+
+    std::vector<sPiece> mPieces;
+    int mSize = 0;
+};
 
 /// Writes blocks to a file on a thread of its own, in order, while the caller fills the next: a
 /// download's dispatch is not held up by the file system. At most one block waits; the caller
@@ -24,12 +60,11 @@ public:
     cStorageWriter& operator=(const cStorageWriter&) = delete;
 
     /// Queues the block; false once a write has failed (nothing more is written then).
-    bool Write(QByteArray block);
+    bool Write(cStorageBlock block);
     /// Waits until every queued block is written; false when one was not.
     bool Finish();
-    /// A block already written, cleared, for the next fill (null when there is none): the filler
-    /// reuses its megabyte instead of asking the heap for another.
-    QByteArray TakeSpare();
+    /// A block already written, cleared, for the next fill (empty when there is none).
+    cStorageBlock TakeSpare();
 
 private:
     static constexpr int kMostWaiting = 1;
@@ -39,8 +74,8 @@ private:
     QIODevice& mFile;
     std::mutex mLock;
     std::condition_variable mChanged;
-    std::deque<QByteArray> mWaiting;
-    QByteArray mSpare;
+    std::deque<cStorageBlock> mWaiting;
+    cStorageBlock mSpare;
     bool mWriting = false;
     bool mFailed = false;
     bool mStop = false;

@@ -279,10 +279,75 @@ void cRegistryRouter::WakeSyscallThread()
         condition->WakeAll();
 }
 
+namespace
+{
+struct sWakeBatchState {
+    int mDepth = 0;
+    bool mPending = false;
+    ULONG mMessages = 0;
+    ULONG mBytes = 0;
+};
+thread_local sWakeBatchState tWakeBatch;
+
+void WakeDispatcher()
+{
+    if (cSyscallWaitCondition* condition = gSyscallWaitCondition.load())
+        condition->WakeAll();
+}
+} // namespace
+
+cRegistryRouter::cWakeBatch::cWakeBatch()
+{
+    ++tWakeBatch.mDepth;
+}
+
+cRegistryRouter::cWakeBatch::~cWakeBatch()
+{
+    if (--tWakeBatch.mDepth == 0)
+        Flush();
+}
+
+void cRegistryRouter::cWakeBatch::Flush()
+{
+    sWakeBatchState& batch = tWakeBatch;
+    const bool pending = batch.mPending;
+    batch.mPending = false;
+    batch.mMessages = 0;
+    batch.mBytes = 0;
+    if (pending)
+        WakeDispatcher();
+}
+
+bool cRegistryRouter::cWakeBatch::Holds(UWORD length)
+{
+    sWakeBatchState& batch = tWakeBatch;
+    if (batch.mDepth == 0)
+        return false;
+    batch.mPending = true;
+    ++batch.mMessages;
+    batch.mBytes += length;
+    if (batch.mMessages < kMostMessages && batch.mBytes < kMostBytes)
+        return true;
+    // Enough waits: the dispatcher starts on it while the rest of the batch is read.
+    batch.mPending = false;
+    batch.mMessages = 0;
+    batch.mBytes = 0;
+    return false;
+}
+
 void cRegistryRouter::PostLocalMessage(const cZUNetMessage& message)
 {
     AddMessage(message, false);
-    WakeSyscallThread();
+    if (!cWakeBatch::Holds(message.mLength))
+        WakeSyscallThread();
+}
+
+void cRegistryRouter::PostLocalMessage(cZUNetMessage&& message)
+{
+    const UWORD length = message.mLength;
+    AddMessage(message, false, &message);
+    if (!cWakeBatch::Holds(length))
+        WakeSyscallThread();
 }
 
 void cRegistryRouter::PrependLocalMessage(const cZUNetMessage& message)
@@ -291,15 +356,19 @@ void cRegistryRouter::PrependLocalMessage(const cZUNetMessage& message)
     WakeSyscallThread();
 }
 
-void cRegistryRouter::AddMessage(const cZUNetMessage& message, bool atFront)
+void cRegistryRouter::AddMessage(const cZUNetMessage& message, bool atFront, cZUNetMessage* takeFrom)
 {
     bool report = false;
     {
         std::lock_guard<std::recursive_mutex> locker(mQueueLock);
-        cZUNetMessage* pooled = mMessagePool->GetZUNetMessage(message.mLength);
+        // Read before a take-over empties the message.
+        const UWORD length = message.mLength;
+        cZUNetMessage* pooled
+            = takeFrom ? mMessagePool->TakeOverZUNetMessage(*takeFrom) : mMessagePool->GetZUNetMessage(length);
         if (pooled) {
-            *pooled = message;
-            const sQueuedMessage item { pooled, message.mLength };
+            if (!takeFrom)
+                *pooled = message;
+            const sQueuedMessage item { pooled, length };
             if (atFront)
                 mQueue.PushFront(item);
             else

@@ -36,7 +36,31 @@ public:
     /// The object under a handle, or nullptr. Callers hold the poll lock while they use it.
     cNetObject* GetObject(UWORD handle);
 
+    /// While one lives on a thread, the messages that thread posts wake the dispatching thread
+    /// once, as it ends, or as soon as many are waiting: a link that reads many frames at once
+    /// wakes it once per read rather than once per frame. They nest.
+    class cWakeBatch
+    {
+    public:
+        /// Messages and data bytes posted in a batch after which the dispatcher is woken at once.
+        static constexpr ULONG kMostMessages = 256;
+        static constexpr ULONG kMostBytes = 128 * 1024;
+
+        cWakeBatch();
+        ~cWakeBatch();
+        cWakeBatch(const cWakeBatch&) = delete;
+        cWakeBatch& operator=(const cWakeBatch&) = delete;
+        /// Wakes the dispatcher now for what this thread's batch has posted so far.
+        static void Flush();
+        /// True when the post of a message of `length` data bytes on this thread waits for the
+        /// batch's wake-up.
+        static bool Holds(UWORD length);
+    };
+
     void PostLocalMessage(const cZUNetMessage& message);
+    /// As above, but a large message's data buffer is taken over instead of copied: `message` may
+    /// be left empty. For a receiver that is done with the message.
+    void PostLocalMessage(cZUNetMessage&& message);
     void PrependLocalMessage(const cZUNetMessage& message);
     void SendLocalMessage(cZUNetMessage& message);
 
@@ -117,7 +141,8 @@ private:
         std::size_t mCount = 0;
     };
 
-    void AddMessage(const cZUNetMessage& message, bool atFront);
+    /// Queues a copy of `message`, or what `takeFrom` (the same message) holds, taken over.
+    void AddMessage(const cZUNetMessage& message, bool atFront, cZUNetMessage* takeFrom = nullptr);
     void ReportPoolsFull(const cZUNetMessage& message);
     void Dispatch(cZUNetMessage& message);
     void FindObject(cZUNetMessage& request);

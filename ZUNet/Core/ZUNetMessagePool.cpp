@@ -2,6 +2,8 @@
 
 #include "ZUNet/Core/Trace.h"
 
+#include <utility>
+
 cStaticZUNetMessPool::cStaticZUNetMessPool(UWORD messageSize, ULONG initial, ULONG max, ULONG growthIncrement)
     : mMessageSize(messageSize)
     , mInitial(initial)
@@ -69,6 +71,16 @@ cZUNetMessage* cDynamicZUNetMessPool::GetZUNetMessage(UWORD length)
     return new cZUNetMessage(length);
 }
 
+cZUNetMessage* cDynamicZUNetMessPool::TakeOverZUNetMessage(cZUNetMessage& message)
+{
+    if (mHeapCap != 0 && mHeapUsed >= mHeapCap) {
+        ZU_ERR("Heap Memory Cap Reached");
+        return nullptr;
+    }
+    mHeapUsed += message.mLength;
+    return new cZUNetMessage(std::move(message));
+}
+
 void cDynamicZUNetMessPool::ReturnZUNetMessage(cZUNetMessage* message)
 {
     ReturnZUNetMessage(message, message->mLength);
@@ -96,6 +108,19 @@ cZUNetMessage* cZUNetMessagePool::GetZUNetMessage(UWORD length)
     if (length <= kMediumSize)
         return mMedium->GetZUNetMessage();
     return mLarge->GetZUNetMessage(length);
+}
+
+cZUNetMessage* cZUNetMessagePool::TakeOverZUNetMessage(cZUNetMessage& message)
+{
+    // A buffer much larger than its data would hold more than the cap counts.
+    const ULONG length = message.mLength;
+    if (length <= kMediumSize || message.mBufferSize > length + length / 8) {
+        cZUNetMessage* pooled = GetZUNetMessage(message.mLength);
+        if (pooled)
+            *pooled = message;
+        return pooled;
+    }
+    return mLarge->TakeOverZUNetMessage(message);
 }
 
 void cZUNetMessagePool::ReturnZUNetMessage(cZUNetMessage* message)

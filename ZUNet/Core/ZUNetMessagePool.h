@@ -46,6 +46,9 @@ public:
     void ReturnZUNetMessage(cZUNetMessage* message) override;
     /// Returns a message that was granted for `grantedLength` bytes, whatever its length is now.
     void ReturnZUNetMessage(cZUNetMessage* message, UWORD grantedLength);
+    /// A message that takes over `message`'s header and data buffer, counted as its length, or
+    /// nullptr (and `message` untouched) when the cap is reached. `message` is left empty.
+    cZUNetMessage* TakeOverZUNetMessage(cZUNetMessage& message);
 
     ULONG GetHeapUsed() const { return mHeapUsed; }
 
@@ -77,6 +80,10 @@ public:
 
     /// A message for `length` data bytes, or nullptr when its pool is exhausted.
     cZUNetMessage* GetZUNetMessage(UWORD length);
+    /// A message that holds what `message` holds, for its length, or nullptr when its pool is
+    /// exhausted (`message` is untouched then). A large message's data buffer is taken over rather
+    /// than copied, leaving `message` empty, unless the buffer is much larger than the data.
+    cZUNetMessage* TakeOverZUNetMessage(cZUNetMessage& message);
     /// Returns a message to the pool chosen by its current length.
     void ReturnZUNetMessage(cZUNetMessage* message);
     /// Returns a message to the pool it was taken from for `askedLength`, whatever its length

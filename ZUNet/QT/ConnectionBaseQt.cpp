@@ -6,6 +6,8 @@
 #include "ZUNet/QT/FrameWriter.h"
 #include "ZUNet/QT/ZUNetWire.h"
 
+#include <utility>
+
 cConnectionBaseQt::cConnectionBaseQt(UWORD connectionId)
     : QObject(nullptr)
     , cConnectionBase(connectionId)
@@ -141,9 +143,14 @@ QByteArray cConnectionBaseQt::GetByeMessage()
     return cFrameWriter::UtilityFrame(ZUNetWire::kByePayload, ZUNetWire::kByePayloadLength);
 }
 
-void cConnectionBaseQt::PostToRegistry(cZUNetMessage& message)
+void cConnectionBaseQt::PostToRegistry(cZUNetMessage& message, bool takeData)
 {
     StampReceivedMessage(message, mConnectionId);
-    if (cRegistryRouter* router = gRegistryRouter)
+    cRegistryRouter* router = gRegistryRouter;
+    if (!router)
+        return;
+    if (takeData)
+        router->PostLocalMessage(std::move(message));
+    else
         router->PostLocalMessage(message);
 }

@@ -92,8 +92,9 @@ protected:
     void WakeSendersWaitingForRoom();
 
     /// Stamps a received message with the link's connection id (and the first word of inform-list
-    /// requests) and posts a copy to the registry router.
-    void PostToRegistry(cZUNetMessage& message);
+    /// requests) and posts a copy to the registry router; with `takeData`, the router may take the
+    /// message's data buffer instead, leaving it empty.
+    void PostToRegistry(cZUNetMessage& message, bool takeData = false);
 
 private:
     void Append(cFrameBlock block, ULONG length);

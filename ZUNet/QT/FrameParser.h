@@ -28,7 +28,8 @@ public:
         virtual ~cReceiver() = default;
         /// A whole object frame. The message is the parser's own, reused for the next frame, or
         /// lies in the bytes given to `FeedInPlace`: the receiver may change its header and data
-        /// but not its length, and copies what it keeps.
+        /// but not its length, and copies what it keeps. The parser's own (`IsOwnMessage`) it may
+        /// also leave empty, taking its data buffer: the parser makes another for the next frame.
         virtual void ObjectFrameParsed(cZUNetMessage& message) = 0;
         /// A whole utility frame. The payload (possibly empty) is the parser's buffer, valid until
         /// the call returns.
@@ -58,6 +59,8 @@ public:
     UWORD GetConnectionId() const { return mConnectionId; }
 
     eState GetState() const { return mState; }
+    /// True for the parser's own message, false for one lying in bytes given to `FeedInPlace`.
+    bool IsOwnMessage(const cZUNetMessage& message) const { return &message == &mMessage; }
     /// Bytes the parser holds for its buffers, for checks that they stay bounded.
     ULONG GetBufferedCapacity() const { return ULONG(mMessage.mBufferSize) + mUtilityCapacity; }
 

@@ -1,5 +1,6 @@
 #include "ZUNet/QT/TCPConnection.h"
 
+#include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/Trace.h"
 #include "ZUNet/QT/FrameWriter.h"
 #include "ZUNet/QT/ZUNetWire.h"
@@ -307,6 +308,8 @@ void cTCPConnection::SendHelloPayload(UBYTE kind, UWORD localUdpPort)
 
 void cTCPConnection::Receive()
 {
+    // The frames of one read wake the dispatcher once.
+    const cRegistryRouter::cWakeBatch batch;
     if (!mReceiveBuffer)
         mReceiveBuffer.reset(new UBYTE[kTcpReadChunk]);
     UBYTE* const buffer = mReceiveBuffer.get();
@@ -328,15 +331,18 @@ void cTCPConnection::Receive()
         ReceiveDirect(fd);
 }
 
-// Reads the socket itself, in large blocks, and the rest of a large frame's data straight into
-// the message: a download's bytes are copied once on their way to the router instead of three
-// times. Only what the socket holds is read, so that its end and its errors stay for Qt to find
+// Reads the socket itself, in large blocks, and a large frame's data straight into the message,
+// which the router then takes as it is: a download's bytes are not copied on their way to the
+// router. Only what the socket holds is read, so that its end and its errors stay for Qt to find
 // and report. Only this thread closes the descriptor.
 void cTCPConnection::ReceiveDirect(int fd)
 {
     // A frame's data is read in place once this much of it is still to come.
     constexpr ULONG kReadIntoFrame = 4096;
     UBYTE* const buffer = mReceiveBuffer.get();
+    // What the socket held when last asked, less what was read since: reading no more than that
+    // never takes its end or an error.
+    ULONG available = 0;
     for (;;) {
         {
             // What was just parsed may have been BYE, which ends the link and closes the
@@ -345,23 +351,59 @@ void cTCPConnection::ReceiveDirect(int fd)
             if (mDirectFd != fd)
                 return;
         }
-        int available = 0;
-        if (::ioctl(fd, FIONREAD, &available) != 0 || available <= 0)
-            return;
+        if (available == 0) {
+            int held = 0;
+            if (::ioctl(fd, FIONREAD, &held) != 0 || held <= 0)
+                return;
+            available = ULONG(held);
+        }
         ULONG room = 0;
         UBYTE* space = mByeReceived.load() ? nullptr : Parser().DataSpace(room);
         const bool intoFrame = space && room >= kReadIntoFrame;
-        UBYTE* const to = intoFrame ? space : buffer;
-        const ULONG wanted = std::min(ULONG(available), intoFrame ? room : ULONG(kTcpReadChunk));
-        const ssize_t count = ::recv(fd, to, wanted, MSG_DONTWAIT);
+        // Into a frame go its data and, in the same call, its end byte and the next frame's header
+        // to the buffer, so that a large frame after it is read into its own data too. Among large
+        // frames a read into the buffer also stops at the next frame's header.
+        iovec pieces[2];
+        ULONG wanted = 0;
+        if (intoFrame) {
+            pieces[0] = iovec { space, room };
+            wanted = room + kObjectFrameOverhead;
+        } else {
+            wanted = mReadingLargeFrames ? room + kObjectFrameOverhead : ULONG(kTcpReadChunk);
+            pieces[0] = iovec { buffer, wanted };
+        }
+        wanted = std::min(wanted, available);
+        int pieceCount = 1;
+        if (pieces[0].iov_len >= wanted) {
+            pieces[0].iov_len = wanted;
+        } else {
+            pieces[1] = iovec { buffer, wanted - pieces[0].iov_len };
+            pieceCount = 2;
+        }
+        msghdr message {};
+        message.msg_iov = pieces;
+        message.msg_iovlen = pieceCount;
+        const ssize_t count = ::recvmsg(fd, &message, MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             return;
-        if (intoFrame)
-            Parser().DataWritten(ULONG(count));
-        else if (!mByeReceived.load())
-            Parser().FeedInPlace(buffer, ULONG(count));
+        available -= std::min(available, ULONG(count));
+        ULONG parsed = ULONG(count);
+        if (intoFrame) {
+            const ULONG inFrame = std::min(parsed, room);
+            Parser().DataWritten(inFrame);
+            parsed -= inFrame;
+            mReadingLargeFrames = true;
+        }
+        if (parsed > 0 && !mByeReceived.load()) {
+            Parser().FeedInPlace(buffer, parsed);
+            // Still among large frames while one's data or header is being read; back to large
+            // reads at the first small frame.
+            ULONG next = 0;
+            const bool inHeader = Parser().GetState() == cFrameParser::IN_OBJECT_FRAME && !Parser().DataSpace(next);
+            mReadingLargeFrames = mReadingLargeFrames && (inHeader || next >= kReadIntoFrame);
+        }
     }
 }
 
@@ -467,11 +509,15 @@ void cTCPConnection::ZUNetMessageReceived(cZUNetMessage& message)
     // A piece read after BYE may hold more frames: the peer has said it is done, so they go.
     if (mByeReceived.load())
         return;
-    PostToRegistry(message);
+    // A frame read into the parser's own message (a large one, read straight from the socket) is
+    // handed on with its buffer rather than copied.
+    PostToRegistry(message, Parser().IsOwnMessage(message));
 }
 
 void cTCPConnection::CheckDisconnectMessage(UBYTE* payload, UWORD length)
 {
+    // What came before a utility frame is on its way before the frame is acted on (BYE ends the link).
+    cRegistryRouter::cWakeBatch::Flush();
     if (length == kByePayloadLength && payload[0] == kByePayload[0] && payload[1] == kByePayload[1]
         && payload[2] == kByePayload[2]) {
         mByeReceived.store(true);

@@ -102,4 +102,5 @@ private:
     std::chrono::steady_clock::time_point mLastWrite;
     QSocketNotifier* mWriteNotifier = nullptr; // link thread only
     std::unique_ptr<UBYTE[]> mReceiveBuffer; // link thread only; made at the first read
+    bool mReadingLargeFrames = false; // link thread only: the last frame's data was read into it
 };

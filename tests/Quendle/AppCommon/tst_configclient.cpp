@@ -63,6 +63,13 @@ protected:
         ++mStored;
         return cRunnerQuendleConfigClient::AddToDownloadedConfigDataStorage(data, length);
     }
+    bool AddChunkToDownloadedConfigDataStorage(cZUNetMessage& chunk, int offset, int length) override
+    {
+        if (mStored + 1 >= mRefuseFrom)
+            return false;
+        ++mStored;
+        return cRunnerQuendleConfigClient::AddChunkToDownloadedConfigDataStorage(chunk, offset, length);
+    }
 };
 
 /// A network whose sends can be watched as they happen.
@@ -98,6 +105,7 @@ private Q_SLOTS:
     void secondDownloadWaitsForTheFirst();
     void failedDownloadStartsTheNextOne();
     void storageRefusalFailsOnce();
+    void storageWriterKeepsOrderAndReportsRefusal_data();
     void storageWriterKeepsOrderAndReportsRefusal();
     void nameParameterBinding();
     void noticesReachTheClient();
@@ -420,35 +428,76 @@ void tst_ConfigClient::storageRefusalFailsOnce()
     client.Unregister();
 }
 
+void tst_ConfigClient::storageWriterKeepsOrderAndReportsRefusal_data()
+{
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("in-memory device") << false;
+    QTest::newRow("file") << true;
+}
+
 // The runner's storage writes its blocks on a thread of its own while the next fills: they land
-// whole and in order, reusing the blocks written before them, and a file that refuses them fails
-// the end of the download and every block after.
+// whole and in order, copied runs and chunks kept in their own buffers alike, reusing the blocks
+// written before them, and a file that refuses them fails the end of the download and every block
+// after.
 void tst_ConfigClient::storageWriterKeepsOrderAndReportsRefusal()
 {
+    QFETCH(bool, toFile);
     QByteArray written;
     QBuffer buffer(&written);
-    QVERIFY(buffer.open(QIODevice::WriteOnly));
-    QByteArray expected;
+    QTemporaryFile file;
+    QIODevice& device = toFile ? static_cast<QIODevice&>(file) : buffer;
+    QVERIFY(toFile ? file.open() : buffer.open(QIODevice::WriteOnly));
+    QVERIFY(device.write("head") == 4);
+    QByteArray expected = "head";
     {
-        cStorageWriter writer(buffer);
+        cStorageWriter writer(device);
         for (int i = 0; i < 40; ++i) {
-            QByteArray block = writer.TakeSpare();
-            QVERIFY(block.isEmpty());
-            block.append(QByteArray(1000 + i, char('a' + i % 26)));
-            expected += block;
+            cStorageBlock block = writer.TakeSpare();
+            QVERIFY(block.IsEmpty());
+            const QByteArray copied(1000 + i, char('a' + i % 26));
+            block.Append(copied.constData(), copied.size());
+            expected += copied;
+            if (i % 3 != 2) {
+                QByteArray data(5000 + i, Qt::Uninitialized);
+                for (int j = 0; j < data.size(); ++j)
+                    data[j] = char(i + j * 13);
+                cZUNetMessage chunk = MessageWithData(data);
+                block.Adopt(chunk, 4, data.size() - 8);
+                QVERIFY(chunk.mDataBuffer == nullptr);
+                expected += data.mid(4, data.size() - 8);
+                block.Append("|", 1);
+                expected += '|';
+            }
+            QCOMPARE(block.ToByteArray(), expected.right(block.Size()));
             QVERIFY(writer.Write(std::move(block)));
         }
         QVERIFY(writer.Finish());
     }
-    QCOMPARE(written, expected);
+    if (toFile) {
+        // Qt's own position follows what went past it.
+        QCOMPARE(file.pos(), qint64(expected.size()));
+        QCOMPARE(file.size(), qint64(expected.size()));
+        QVERIFY(file.write("tail") == 4);
+        expected += "tail";
+        QVERIFY(file.seek(0));
+        written = file.readAll();
+    }
+    QCOMPARE(written.size(), expected.size());
+    QVERIFY(written == expected);
 
     QFile full(QStringLiteral("/dev/full"));
     if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         QSKIP("no /dev/full here");
     cStorageWriter writer(full);
-    QVERIFY(writer.Write(QByteArray(4096, 'x')));
+    cStorageBlock refused;
+    refused.Append(QByteArray(4096, 'x').constData(), 4096);
+    cZUNetMessage chunk = MessageWithData(QByteArray(5000, 'z'));
+    refused.Adopt(chunk, 0, 5000);
+    QVERIFY(writer.Write(std::move(refused)));
     QVERIFY(!writer.Finish());
-    QVERIFY(!writer.Write(QByteArray(4096, 'y')));
+    cStorageBlock after;
+    after.Append("y", 1);
+    QVERIFY(!writer.Write(std::move(after)));
 }
 
 void tst_ConfigClient::nameParameterBinding()

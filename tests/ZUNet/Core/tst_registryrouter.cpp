@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -51,6 +52,9 @@ private Q_SLOTS:
     void malformedFindRequestsFail();
     void routing();
     void prependGoesToTheFront();
+    void postedByMoveTakesLargeBuffers_data();
+    void postedByMoveTakesLargeBuffers();
+    void takeOverRefusedAtHeapCapLeavesMessage();
     void tickRunsScanInOrderThenTock();
     void unregisterLeavesScans();
     void pollDropsUnknownAndInvalidDestinations_data();
@@ -330,6 +334,106 @@ void tst_RegistryRouter::prependGoesToTheFront()
     QCOMPARE(probe.mReceived[0].mMethod, UWORD(0x1FF));
     QCOMPARE(probe.mReceived[1].mMethod, UWORD(0x200));
     QCOMPARE(probe.mReceived[2].mMethod, UWORD(0x201));
+}
+
+void tst_RegistryRouter::postedByMoveTakesLargeBuffers_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("bufferSize");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("empty") << 0 << 0 << false;
+    QTest::newRow("small") << 10 << 10 << false;
+    QTest::newRow("medium, largest") << 1280 << 1280 << false;
+    QTest::newRow("large, smallest") << 1281 << 1281 << true;
+    QTest::newRow("download chunk") << 32004 << 32004 << true;
+    QTest::newRow("largest") << 65535 << 65535 << true;
+    QTest::newRow("buffer an eighth larger") << 8000 << 9000 << true;
+    QTest::newRow("buffer past an eighth larger") << 8000 << 9001 << false;
+    QTest::newRow("buffer of the largest frame") << 8000 << 65535 << false;
+}
+
+// A receiver done with a message hands it over; the queue keeps its order whether a message was
+// copied or taken over, and what is not taken over is left as it was.
+void tst_RegistryRouter::postedByMoveTakesLargeBuffers()
+{
+    QFETCH(int, length);
+    QFETCH(int, bufferSize);
+    QFETCH(bool, taken);
+    cProbeObject probe("probe", 0);
+    probe.mSwallowAll = true;
+    const UBYTE* dispatchedBuffer = nullptr;
+    probe.mOnMessage = [&dispatchedBuffer](cProbeObject&, cZUNetMessage& message) {
+        if (message.mMethod == 0x201)
+            dispatchedBuffer = message.mDataBuffer;
+    };
+    QByteArray data(length, Qt::Uninitialized);
+    for (int i = 0; i < length; ++i)
+        data[i] = char(i * 7 + 3);
+    cZUNetMessage message { UWORD(bufferSize) };
+    message.SetLength(UWORD(length));
+    if (length > 0)
+        std::memcpy(message.mDataBuffer, data.constData(), std::size_t(length));
+    message.SetAddress(0, probe.GetHandle(), 0, 0x201);
+    const UBYTE* buffer = message.mDataBuffer;
+
+    cZUNetMessage before = MessageWithData(0, probe.GetHandle(), 0, 0x200, QByteArray("ab"));
+    cZUNetMessage after = MessageWithData(0, probe.GetHandle(), 0, 0x202, QByteArray(2000, 'c'));
+    mRouter->Router().PostLocalMessage(before);
+    mRouter->Router().PostLocalMessage(std::move(message));
+    mRouter->Router().PostLocalMessage(after);
+
+    if (taken) {
+        QVERIFY(message.mDataBuffer == nullptr);
+        QCOMPARE(message.mLength, UWORD(0));
+    } else {
+        QVERIFY(message.mDataBuffer == buffer);
+        QCOMPARE(message.mLength, UWORD(length));
+        QCOMPARE(MessageData(message), data);
+    }
+    QCOMPARE(mRouter->Router().GetNumberOfMessagesInBuffer(), ULONG(3));
+    QCOMPARE(mRouter->Drain(), 3);
+    QCOMPARE(probe.mReceived.size(), 3);
+    QCOMPARE(probe.mReceived[0].mMethod, UWORD(0x200));
+    QCOMPARE(probe.mReceived[1].mMethod, UWORD(0x201));
+    QCOMPARE(probe.mReceived[2].mMethod, UWORD(0x202));
+    QCOMPARE(MessageData(probe.mReceived[1]), data);
+    QCOMPARE(MessageData(probe.mReceived[2]), QByteArray(2000, 'c'));
+    QCOMPARE(probe.mReceived[1].mDestination, probe.GetHandle());
+    if (taken)
+        QVERIFY(dispatchedBuffer == buffer);
+    else if (length > 0)
+        QVERIFY(dispatchedBuffer != buffer);
+    QCOMPARE(mRouter->Router().MessagePool().LargePool().GetHeapUsed(), ULONG(0));
+}
+
+// Taken over or copied, a large message counts against the heap cap alike; one refused is left
+// whole for its sender and reported as any other.
+void tst_RegistryRouter::takeOverRefusedAtHeapCapLeavesMessage()
+{
+    sZUNetMessagePoolConfig config;
+    config.mHeapCap = 3000;
+    mRouter.reset();
+    mRouter.reset(new cRouterFixture(config));
+    cProbeObject destination("dst", 0);
+    destination.mSwallowAll = true;
+    cTraceCapture capture;
+    const QByteArray data(3000, 'x');
+    cZUNetMessage first = MessageWithData(0, destination.GetHandle(), 0, PARAMETER_BASE, data);
+    cZUNetMessage second = MessageWithData(0, destination.GetHandle(), 0, PARAMETER_BASE + 1, data);
+    mRouter->Router().PostLocalMessage(std::move(first));
+    QVERIFY(first.mDataBuffer == nullptr);
+    QCOMPARE(mRouter->Router().MessagePool().LargePool().GetHeapUsed(), ULONG(3000));
+    const UBYTE* buffer = second.mDataBuffer;
+    mRouter->Router().PostLocalMessage(std::move(second));
+    QVERIFY(second.mDataBuffer == buffer);
+    QCOMPARE(MessageData(second), data);
+    QCOMPARE(mRouter->Router().GetNumberOfMessagesInBuffer(), ULONG(1));
+    QCOMPARE(capture.Lines().value(0), QStringLiteral("ERROR: Heap Memory Cap Reached"));
+    QVERIFY(capture.Lines().value(1).startsWith(QStringLiteral("ERROR: Message Pools Full, Length: 3000,")));
+    QCOMPARE(mRouter->Drain(), 1);
+    QCOMPARE(destination.mReceived.size(), 1);
+    QCOMPARE(MessageData(destination.mReceived[0]), data);
+    QCOMPARE(mRouter->Router().MessagePool().LargePool().GetHeapUsed(), ULONG(0));
 }
 
 void tst_RegistryRouter::tickRunsScanInOrderThenTock()

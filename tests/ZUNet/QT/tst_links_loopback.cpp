@@ -142,6 +142,8 @@ class tst_LinksLoopback : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void tcpCarriesFramesBothWays();
+    void tcpReceivesLargeAndSmallFramesInOrder_data();
+    void tcpReceivesLargeAndSmallFramesInOrder();
     void tcpPeerByeIsAnsweredOnce();
     void tcpByeLeavesADescriptorReusedMeanwhileAlone();
     void tcpCloseSendsBye();
@@ -191,6 +193,66 @@ void tst_LinksLoopback::tcpCarriesFramesBothWays()
         = LoadHexData("frames/hello-ack.hex").replace(5, 2, HexBytes("C8 83")) + cFrameWriter::ObjectFrame(reply);
     QTRY_COMPARE(pair.PeerReceived().size(), expected.size());
     QCOMPARE(ToHex(pair.PeerReceived()), ToHex(expected));
+}
+
+void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder_data()
+{
+    // Data lengths of the frames the peer sends back to back; -1 is a large frame whose end byte
+    // is wrong, which is dropped while the frames around it arrive.
+    QTest::addColumn<QVector<int>>("lengths");
+    QTest::newRow("download chunks") << QVector<int>(40, 32004);
+    QTest::newRow("chunks and small frames in turn")
+        << QVector<int> { 32004, 2, 32004, 0, 32004, 10, 1281, 32004, 4, 65535, 3, 65535 };
+    QTest::newRow("around the size read into a frame")
+        << QVector<int> { 4095, 4096, 4097, 4107, 4108, 4109, 1, 4095, 4096, 8192, 0, 4096, 4096, 4096 };
+    QTest::newRow("largest frames") << QVector<int>(12, 65535);
+    QTest::newRow("small frames after chunks") << (QVector<int>(6, 32004) + QVector<int>(300, 7));
+    QTest::newRow("wrong end byte among chunks") << QVector<int> { 32004, 32004, -1, 32004, 5, -1, 6, 32004 };
+}
+
+// Frames of any size, as many as the socket holds at once, arrive whole and in order however the
+// link splits its reads between its buffer and a frame's own data.
+void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder()
+{
+    QFETCH(QVector<int>, lengths);
+    cRouterFixture router;
+    cProbeObject probe("probe");
+    probe.mSwallowAll = true;
+    sTcpPair pair;
+    QVERIFY(pair.Connect());
+    cTCPConnection link(*pair.mLinkSide, 7);
+    QVERIFY(link.WritesDirectly());
+
+    QByteArray stream;
+    QVector<QByteArray> expected;
+    for (int i = 0; i < lengths.size(); ++i) {
+        const bool broken = lengths[i] < 0;
+        QByteArray data(broken ? 32004 : lengths[i], Qt::Uninitialized);
+        for (int j = 0; j < data.size(); ++j)
+            data[j] = char(i * 31 + j * 7);
+        QByteArray frame = cFrameWriter::ObjectFrame(MakeMessage(probe.GetHandle(), UWORD(PARAMETER_BASE + i), data));
+        if (broken)
+            frame[frame.size() - 1] = char(0x55);
+        else
+            expected.append(data);
+        stream += frame;
+    }
+    cTraceCapture capture;
+    pair.mPeer.write(stream);
+    QTRY_COMPARE_WITH_TIMEOUT((router.Drain(), probe.mReceived.size()), expected.size(), 20000);
+    int at = 0;
+    for (int i = 0; i < lengths.size(); ++i) {
+        if (lengths[i] < 0)
+            continue;
+        QCOMPARE(probe.mReceived.at(at).mMethod, UWORD(PARAMETER_BASE + i));
+        QCOMPARE(probe.mReceived.at(at).mConnectionId, UWORD(7));
+        QVERIFY2(MessageData(probe.mReceived.at(at)) == expected.at(at), qPrintable(QString::number(i)));
+        ++at;
+    }
+    QCOMPARE(capture.Lines().count(QStringLiteral(
+                 "ERROR: ERROR - Invalid ZUNetMessage Data Packet! - No message delimiter mConnectionId = 7")),
+        int(std::count(lengths.begin(), lengths.end(), -1)));
+    QCOMPARE(router.Router().MessagePool().LargePool().GetHeapUsed(), ULONG(0));
 }
 
 void tst_LinksLoopback::tcpPeerByeIsAnsweredOnce()

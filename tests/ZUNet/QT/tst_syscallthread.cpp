@@ -1,3 +1,4 @@
+#include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/SystemBuilder.h"
 #include "ZUNet/QT/SyscallThread.h"
 #include "tests/support/RouterFixture.h"
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void dispatchesOnItsOwnThread();
     void startTwiceStartsOnce();
     void everyPostWakesIt();
+    void batchedPostsWakeItOnce_data();
+    void batchedPostsWakeItOnce();
     void quitWhileAsleepOrBusy();
     void postersOutliveTheThread();
     void quitAbortsQueuedLinks();
@@ -136,6 +139,60 @@ void tst_SyscallThread::everyPostWakesIt()
     poster.join();
     QCOMPARE(lost.load(), -1);
     thread.QuitSyscallAndWait();
+}
+
+void tst_SyscallThread::batchedPostsWakeItOnce_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("flushed");
+    QTest::addColumn<bool>("wokenBeforeTheEnd");
+    QTest::newRow("a few, woken at the end") << 3 << 2 << false << false;
+    QTest::newRow("flushed") << 3 << 2 << true << true;
+    QTest::newRow("as many as a batch holds") << int(cRegistryRouter::cWakeBatch::kMostMessages) << 2 << false << true;
+    QTest::newRow("as many bytes as a batch holds")
+        << int(cRegistryRouter::cWakeBatch::kMostBytes / 32768) << 32768 << false << true;
+    QTest::newRow("one short of the bytes")
+        << int(cRegistryRouter::cWakeBatch::kMostBytes / 32768) - 1 << 32768 << false << false;
+}
+
+// Posts in a batch wake the sleeping thread once: as the batch ends, when flushed, or as soon as it
+// holds enough; none is left undelivered.
+void tst_SyscallThread::batchedPostsWakeItOnce()
+{
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(bool, flushed);
+    QFETCH(bool, wokenBeforeTheEnd);
+    cCountingObject object("object");
+    cSyscallThread thread;
+    thread.StartSyscall();
+    mRouter->Router().PostLocalMessage(ValueMessage(object.GetHandle(), 1));
+    QTRY_COMPARE(object.mMessages.load(), 1);
+    QTest::qWait(50); // asleep again
+    {
+        const cRegistryRouter::cWakeBatch batch;
+        {
+            const cRegistryRouter::cWakeBatch nested; // ending it wakes nothing
+        }
+        for (int i = 0; i < count; ++i) {
+            cZUNetMessage message { UWORD(length) };
+            message.SetAddress(0, object.GetHandle(), 0, PARAMETER_BASE);
+            mRouter->Router().PostLocalMessage(std::move(message));
+        }
+        if (flushed)
+            cRegistryRouter::cWakeBatch::Flush();
+        if (wokenBeforeTheEnd) {
+            QTRY_COMPARE(object.mMessages.load(), 1 + count);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(object.mMessages.load(), 1);
+        }
+    }
+    QTRY_COMPARE(object.mMessages.load(), 1 + count);
+    // Outside a batch every post wakes it again.
+    mRouter->Router().PostLocalMessage(ValueMessage(object.GetHandle(), 2));
+    QTRY_COMPARE(object.mMessages.load(), 2 + count);
 }
 
 void tst_SyscallThread::quitWhileAsleepOrBusy()
