@@ -2,10 +2,10 @@ import QtQuick 2.15
 import QtTest 1.2
 
 // The source selector's views over a selector of the factory, the unit's side played by `_unit`: the
-// combo box shows the current source's name and colour and sends a choice; the swipe box moves with
-// its arrows (a flick to the neighbour), confirms, and returns to the current source when a choice is
-// not confirmed in time; images are rendered again at their shown size, and a changed image is logged
-// and fetched again. Any QML warning fails the run.
+// combo box shows the current source's name and colour, lists every source in its own colour and sends
+// a choice; the swipe box moves with its arrows (a flick to the neighbour), confirms, and returns to the
+// current source when a choice is not confirmed in time; images are rendered again at their shown size,
+// and a changed image is logged and fetched again. Any QML warning fails the run.
 Item {
     id: root
 
@@ -136,6 +136,63 @@ Item {
                            && image.sourceSize.height === Math.floor(image.height);
                 }, 3000, data.images[i] + " at " + image.width + "x" + image.height);
             }
+        }
+
+        // The open list: a row a source, as large as the box, each in its own colour darkened, over the
+        // item image (rendered again at the row's size) where the layout gives one.
+        function test_comboDelegate_data() {
+            return [
+                { tag: "source colours", attributes: 'controlType="combobox" delegateBgColour="#204060"',
+                  image: false, sourceColour: true, background: "#204060" },
+                { tag: "item image", attributes: 'controlType="combobox" onImageResourceId="default_btn_on_0"',
+                  image: true, sourceColour: true, background: "" },
+                { tag: "border colour", attributes: 'controlType="combobox" useSourceColour="custom" borderColour="#ff00ff"',
+                  image: false, sourceColour: false, background: "" },
+            ];
+        }
+
+        function test_comboDelegate(data) {
+            var view = makeSelector(data.attributes);
+            var box = findChild(view, "comboBox");
+            box.popup.open();
+            tryCompare(box.popup, "opened", true);
+            var rows = [];
+            tryVerify(function() {
+                rows = [];
+                var names = ["TV", "CD", "Stream"];
+                for (var i = 0; i < names.length; ++i) {
+                    var row = box.popup.contentItem.itemAtIndex(i);
+                    if (row)
+                        rows.push(row);
+                }
+                return rows.length === names.length;
+            }, 3000, "a row a source");
+            var colours = ["TV", "CD", "Stream"].map(function(name, i) {
+                return view.cppWidget.sourceInfoList.get(i).sourceColour;
+            });
+            for (var i = 0; i < rows.length; ++i) {
+                var row = rows[i];
+                compare(row.width, box.width);
+                compare(row.height, box.height);
+                compare(findChild(row, "sourceName").text, ["TV", "CD", "Stream"][i]);
+                var background = row.background;
+                compare(background.border.width, Math.min(view.width, view.height) * 0.04);
+                var border = data.sourceColour ? Qt.darker(colours[i], 1.2) : "#ff00ff";
+                verify(Qt.colorEqual(background.border.color, border), "row " + i + " border " + background.border.color);
+                if (data.background !== "")
+                    verify(Qt.colorEqual(background.color, data.background), "row " + i + " " + background.color);
+                var image = findChild(row, "delegateImage");
+                verify(image !== null);
+                compare(image.visible, data.image);
+                if (data.image) {
+                    verify(String(image.source).indexOf("default_btn_on_0") >= 0, String(image.source));
+                    tryVerify(function() {
+                        return image.sourceSize.width === Math.floor(image.width)
+                               && image.sourceSize.height === Math.floor(image.height);
+                    }, 3000, "item image at " + image.width + "x" + image.height);
+                }
+            }
+            box.popup.close();
         }
 
         // A changed image behind the same id is logged and asked for again under a new address.
