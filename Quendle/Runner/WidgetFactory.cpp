@@ -75,42 +75,56 @@ template <class T> cWidget* PanelLED(int id, QObject* parent, const cConfigBase&
     return widget;
 }
 
+using tCreate = cWidget* (*)(int, QObject*, const cConfigBase&);
+
 struct sTypeRow {
-    const char* mType;
+    /// The class's own type key, so that a key is written once, where its class is.
+    QString (*mType)();
     const char* mQmlFile;
-    cWidget* (*mCreate)(int, QObject*, const cConfigBase&);
+    tCreate mCreate;
     /// Kept wherever it lies: a panel LED stands for a light on the unit, not a place on the page.
     bool mOffPage = false;
 };
 
+template <class T> QString TypeKeyOf()
+{
+    return T::TypeKey();
+}
+
+/// The row of class `T`, shown by the view `qmlFile`.
+template <class T> constexpr sTypeRow Row(const char* qmlFile, tCreate create = &Make<T>, bool offPage = false)
+{
+    return { &TypeKeyOf<T>, qmlFile, create, offPage };
+}
+
 // Both family variants of a mixer-bound widget share one view.
 const sTypeRow kTypeRows[] = {
-    { "image", "GeneralImage", &Make<cImageWidget> },
-    { "tab_container", "TabContainer", &Make<cTabContainer> },
-    { "text", "TextWidget", &Make<cTextWidget> },
-    { "rect", "RectangleWidget", &Make<cRectangleWidget> },
-    { "datetime", "DateTimeWidget", &Make<cDateTimeWidget> },
-    { "zunet_button", "ZUNetButton", &Make<cZUNetButtonWidgetTarvo> },
-    { "vsp_zunet_button", "ZUNetButton", &Make<cZUNetButtonWidgetVespril> },
-    { "zunet_meter", "ZUNetMeter", &Make<cZUNetMeterWidgetTarvo> },
-    { "vsp_zunet_meter", "ZUNetMeter", &Make<cZUNetMeterWidgetVespril> },
-    { "zunet_fader", "ZUNetFader", &Make<cZUNetFaderWidgetTarvo> },
-    { "vsp_zunet_fader", "ZUNetFader", &Make<cZUNetFaderWidgetVespril> },
-    { "zunet_grmeter", "ZUNetGRMeter", &Make<cZUNetGRMeterWidgetTarvo> },
-    { "vsp_zunet_grmeter", "ZUNetGRMeter", &Make<cZUNetGRMeterWidgetVespril> },
-    { "zunet_chrom_meter", "ZUNetChromaticMeter", &Make<cZUNetChromaticMeterWidgetTarvo> },
-    { "vsp_zunet_chrom_meter", "ZUNetChromaticMeter", &Make<cZUNetChromaticMeterWidgetVespril> },
-    { "zunet_source_sel", "ZUNetSourceSelector", &Make<cZUNetSourceSelectorWidgetTarvo> },
-    { "vsp_zunet_source_sel", "ZUNetSourceSelector", &Make<cZUNetSourceSelectorWidgetVespril> },
-    { "zunet_led", "ZUNetLEDIndicator", &Make<cZUNetLEDWidgetTarvo> },
-    { "zunet_panel_led", "ZUNetPanelLEDControl", &PanelLED<cZUNetPanelLEDWidgetTarvo>, true },
-    { "vsp_zunet_panel_led", "ZUNetPanelLEDControl", &PanelLED<cZUNetPanelLEDWidgetVespril>, true },
-    { "vsp_zunet_led", "ZUNetLEDIndicator", &Make<cZUNetLEDWidgetVespril> },
-    { "zunet_rotary", "ZUNetRotary", &Make<cZUNetRotaryWidgetTarvo> },
-    { "vsp_zunet_rotary", "ZUNetRotary", &Make<cZUNetRotaryWidgetVespril> },
-    { "zunet_text", "ZUNetTextWidget", &Make<cZUNetTextWidgetTarvo> },
-    { "vsp_zunet_text", "ZUNetTextWidget", &Make<cZUNetTextWidgetVespril> },
-    { "vsp_zunet_rooms", "ZUNetRooms", &Make<cZUNetRoomsWidget> },
+    Row<cImageWidget>("GeneralImage"),
+    Row<cTabContainer>("TabContainer"),
+    Row<cTextWidget>("TextWidget"),
+    Row<cRectangleWidget>("RectangleWidget"),
+    Row<cDateTimeWidget>("DateTimeWidget"),
+    Row<cZUNetButtonWidgetTarvo>("ZUNetButton"),
+    Row<cZUNetButtonWidgetVespril>("ZUNetButton"),
+    Row<cZUNetMeterWidgetTarvo>("ZUNetMeter"),
+    Row<cZUNetMeterWidgetVespril>("ZUNetMeter"),
+    Row<cZUNetFaderWidgetTarvo>("ZUNetFader"),
+    Row<cZUNetFaderWidgetVespril>("ZUNetFader"),
+    Row<cZUNetGRMeterWidgetTarvo>("ZUNetGRMeter"),
+    Row<cZUNetGRMeterWidgetVespril>("ZUNetGRMeter"),
+    Row<cZUNetChromaticMeterWidgetTarvo>("ZUNetChromaticMeter"),
+    Row<cZUNetChromaticMeterWidgetVespril>("ZUNetChromaticMeter"),
+    Row<cZUNetSourceSelectorWidgetTarvo>("ZUNetSourceSelector"),
+    Row<cZUNetSourceSelectorWidgetVespril>("ZUNetSourceSelector"),
+    Row<cZUNetLEDWidgetTarvo>("ZUNetLEDIndicator"),
+    Row<cZUNetPanelLEDWidgetTarvo>("ZUNetPanelLEDControl", &PanelLED<cZUNetPanelLEDWidgetTarvo>, true),
+    Row<cZUNetPanelLEDWidgetVespril>("ZUNetPanelLEDControl", &PanelLED<cZUNetPanelLEDWidgetVespril>, true),
+    Row<cZUNetLEDWidgetVespril>("ZUNetLEDIndicator"),
+    Row<cZUNetRotaryWidgetTarvo>("ZUNetRotary"),
+    Row<cZUNetRotaryWidgetVespril>("ZUNetRotary"),
+    Row<cZUNetTextWidgetTarvo>("ZUNetTextWidget"),
+    Row<cZUNetTextWidgetVespril>("ZUNetTextWidget"),
+    Row<cZUNetRoomsWidget>("ZUNetRooms"),
 };
 constexpr int kTypeCount = int(sizeof(kTypeRows) / sizeof(kTypeRows[0]));
 
@@ -127,7 +141,7 @@ const QHash<QString, const sTypeRow*>& RowsByType()
         QHash<QString, const sTypeRow*> byType;
         byType.reserve(kTypeCount);
         for (const sTypeRow& row : kTypeRows)
-            byType.insert(QLatin1String(row.mType), &row);
+            byType.insert(row.mType(), &row);
         return byType;
     }();
     return rows;
@@ -266,7 +280,7 @@ const QMap<QString, QString>& cRunnerWidgetFactory::QmlFilesByType()
     static const QMap<QString, QString> files = [] {
         QMap<QString, QString> map;
         for (const sTypeRow& row : kTypeRows)
-            map.insert(QLatin1String(row.mType), QmlPath(row.mQmlFile));
+            map.insert(row.mType(), QmlPath(row.mQmlFile));
         return map;
     }();
     return files;

@@ -15,7 +15,7 @@ cZUNetButtonWidgetTarvo::cZUNetButtonWidgetTarvo(int id, QObject* parent, const 
 {
 }
 
-QString cZUNetButtonWidgetTarvo::Type() const
+const QString& cZUNetButtonWidgetTarvo::TypeKey()
 {
     static const QString type = QStringLiteral("zunet_button");
     return type;

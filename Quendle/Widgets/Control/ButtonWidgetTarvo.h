@@ -15,7 +15,8 @@ public:
 
     cZUNetButtonWidgetTarvo(int id, QObject* parent, const cConfigBase& configuration);
 
-    QString Type() const override;
+    static const QString& TypeKey();
+    QString Type() const override { return TypeKey(); }
     void Init() override;
     std::list<std::string> GetAllObjectRequestRegExps() const override { return GetAllObjectRequestRegExpsStatic(); }
     tCodeTable GetChannelTypeIndexToCodes() const override { return mChannelTypeIndexToCodes; }

@@ -62,7 +62,7 @@ cZUNetButtonWidgetVespril::~cZUNetButtonWidgetVespril()
     RetireVesprilDrivers();
 }
 
-QString cZUNetButtonWidgetVespril::Type() const
+const QString& cZUNetButtonWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_button");
     return type;

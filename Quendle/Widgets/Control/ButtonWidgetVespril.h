@@ -34,7 +34,8 @@ public:
     cZUNetButtonWidgetVespril(int id, QObject* parent, const cConfigBase& configuration);
     ~cZUNetButtonWidgetVespril() override;
 
-    QString Type() const override;
+    static const QString& TypeKey();
+    QString Type() const override { return TypeKey(); }
     void Init() override;
     std::list<std::string> GetAllObjectRequestRegExps() const override { return GetAllObjectRequestRegExpsStatic(); }
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();

@@ -14,7 +14,7 @@ cZUNetLEDWidgetTarvo::cZUNetLEDWidgetTarvo(int id, QObject* parent, const cConfi
 {
 }
 
-QString cZUNetLEDWidgetTarvo::Type() const
+const QString& cZUNetLEDWidgetTarvo::TypeKey()
 {
     static const QString type = QStringLiteral("zunet_led");
     return type;

@@ -14,7 +14,7 @@ cZUNetLEDWidgetVespril::cZUNetLEDWidgetVespril(int id, QObject* parent, const cC
 {
 }
 
-QString cZUNetLEDWidgetVespril::Type() const
+const QString& cZUNetLEDWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_led");
     return type;

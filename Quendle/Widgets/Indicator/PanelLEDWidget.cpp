@@ -1,6 +1,6 @@
 #include "Quendle/Widgets/Indicator/PanelLEDWidget.h"
 
-QString cZUNetPanelLEDWidgetTarvo::Type() const
+const QString& cZUNetPanelLEDWidgetTarvo::TypeKey()
 {
     static const QString type = QStringLiteral("zunet_panel_led");
     return type;
@@ -12,7 +12,7 @@ void cZUNetPanelLEDWidgetTarvo::ComboColoursChanged()
     Q_EMIT offComboColourChanged();
 }
 
-QString cZUNetPanelLEDWidgetVespril::Type() const
+const QString& cZUNetPanelLEDWidgetVespril::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_panel_led");
     return type;

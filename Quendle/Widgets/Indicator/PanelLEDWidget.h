@@ -148,7 +148,8 @@ class cZUNetPanelLEDWidgetTarvo : public cZUNetPanelLEDWidget<cZUNetLEDWidgetTar
 public:
     using cZUNetPanelLEDWidget::cZUNetPanelLEDWidget;
 
-    QString Type() const override;
+    static const QString& TypeKey();
+    QString Type() const override { return TypeKey(); }
 
 Q_SIGNALS:
     void modeChanged();
@@ -171,7 +172,8 @@ class cZUNetPanelLEDWidgetVespril : public cZUNetPanelLEDWidget<cZUNetLEDWidgetV
 public:
     using cZUNetPanelLEDWidget::cZUNetPanelLEDWidget;
 
-    QString Type() const override;
+    static const QString& TypeKey();
+    QString Type() const override { return TypeKey(); }
 
 Q_SIGNALS:
     void modeChanged();

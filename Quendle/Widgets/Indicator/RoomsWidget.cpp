@@ -240,7 +240,7 @@ cZUNetRoomsWidget::~cZUNetRoomsWidget()
     RetireDrivers();
 }
 
-QString cZUNetRoomsWidget::Type() const
+const QString& cZUNetRoomsWidget::TypeKey()
 {
     static const QString type = QStringLiteral("vsp_zunet_rooms");
     return type;

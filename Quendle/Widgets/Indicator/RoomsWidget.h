@@ -195,7 +195,8 @@ public:
     cZUNetRoomsWidget(int id, QObject* parent, const cConfigBase& configuration);
     ~cZUNetRoomsWidget() override;
 
-    QString Type() const override;
+    static const QString& TypeKey();
+    QString Type() const override { return TypeKey(); }
     std::list<std::string> GetAllObjectRequestRegExps() const override { return GetAllObjectRequestRegExpsStatic(); }
     static std::list<std::string> GetAllObjectRequestRegExpsStatic();
     bool AllowableUnitType(const QString& unitType) const override;
