@@ -242,10 +242,19 @@ void cUserListQuery::EntrypointMessage(cZUNetMessage& message)
     const sEndedQuery ended = EndRunningQuery();
     if (ended.mTarget.isNull())
         return; // no query of ours is waiting
-    if (ended.mDirect)
-        Q_EMIT DirectUserListResult(true, ended.mDirectAddress, userList, hasPassword);
-    else if (ended.mListed)
-        Q_EMIT UserListResult(ended.mUnit, userList, hasPassword);
+    // Told on the query's own thread, the lists handed over with the call: a queued signal's copies
+    // are made and read inside Qt, where the thread sanitizer cannot see them handed over.
+    if (ended.mDirect) {
+        QMetaObject::invokeMethod(this, HandedOver([this, address = ended.mDirectAddress, userList, hasPassword] {
+            Q_EMIT DirectUserListResult(true, address, userList, hasPassword);
+        }),
+            Qt::QueuedConnection);
+    } else if (ended.mListed) {
+        QMetaObject::invokeMethod(this, HandedOver([this, unit = ended.mUnit, userList, hasPassword] {
+            Q_EMIT UserListResult(unit, userList, hasPassword);
+        }),
+            Qt::QueuedConnection);
+    }
     // The connection the link opened goes once the list is in: the one the list came over, never
     // one opened to the same host since. Over a connection someone else holds, the link goes
     // instead: the server answers a link only when it is new.
