@@ -1,6 +1,6 @@
 // The whole runner process as the program entry assembles it, with small root QML files: the
-// exit code, the kiosk word kept in the settings across runs, the default font, the image atlas's size, and the network
-// gone when the entry returns, after the last QML object.
+// exit code, the kiosk word kept in the settings across runs, the default font, the image atlas's
+// size, and the network gone when the entry returns, after the last QML object.
 
 #include "Quendle/Runner/ApplicationMain.h"
 #include "ZUNet/Core/Syscall.h"
