@@ -49,6 +49,18 @@ void StartNetworkAfterFirstFrame(cApplication& application, QObject* root)
     QTimer::singleShot(kNetworkStartLatestMs, &application, start);
 }
 
+void KeepTextureAtlasSmall()
+{
+    // Qt Quick sizes its image atlas to the window (1024 x 1024 for the login page), and Mesa's
+    // software rasteriser allocates and clears all of it when the first image goes in: the largest
+    // single cost of the first frame there. Images above half the side get textures of their own.
+    constexpr char kSide[] = "512";
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH"))
+        qputenv("QSG_ATLAS_WIDTH", kSide);
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT"))
+        qputenv("QSG_ATLAS_HEIGHT", kSide);
+}
+
 } // namespace
 
 void NameLocalTimeZone()
@@ -81,6 +93,7 @@ int RunApplication(int& argc, char** argv, const QUrl& root)
     // wherever the driver allows it, on a graphics processor or on Mesa's software rasteriser alike
     // (the README's bench_meters says what the basic loop and the software adaptation give there).
     KeepLargeBlocksInHeap();
+    KeepTextureAtlasSmall();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QGuiApplication guiApplication(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quendle Audio"));

@@ -1,6 +1,6 @@
 // The whole runner process as the program entry assembles it, with small root QML files: the
-// exit code, the kiosk word kept in the settings across runs, the default font, and the network
-// gone when the entry returns, after the last QML object.
+// exit code, the kiosk word kept in the settings across runs, the default font, the image atlas's
+// size, and the network gone when the entry returns, after the last QML object.
 
 #include "Quendle/Runner/ApplicationMain.h"
 #include "ZUNet/Core/Syscall.h"
@@ -85,6 +85,7 @@ private Q_SLOTS:
     void initTestCase();
     void run_data();
     void run();
+    void atlasSideGiven();
     void cleanupTestCase();
 
 private:
@@ -161,6 +162,9 @@ void tst_RunnerMain::run()
     const QUrl url = QUrl::fromLocalFile(TestDataPath("runnermain/" + root));
     const int result = Quendle::RunApplication(argc, argv.data(), url);
     QCOMPARE(result, exitCode);
+    // The image atlas stays small: allocating it whole was most of the first frame in software.
+    QCOMPARE(qgetenv("QSG_ATLAS_WIDTH"), QByteArray("512"));
+    QCOMPARE(qgetenv("QSG_ATLAS_HEIGHT"), QByteArray("512"));
     QCOMPARE(trace.CountContaining(QStringLiteral("Could not load font")), kFontFailures);
     QCOMPARE(gRegistryRouter, nullptr);
     QCOMPARE(gSystemBuilder, nullptr);
@@ -178,6 +182,25 @@ void tst_RunnerMain::run()
     const QVariant stored = settings.value(QStringLiteral("KM"));
     QCOMPARE(stored.isValid(), kioskAfter.isValid());
     QCOMPARE(stored.toBool(), kioskAfter.toBool());
+}
+
+// An atlas size given in the environment is the one Qt Quick uses.
+void tst_RunnerMain::atlasSideGiven()
+{
+    qputenv("QSG_ATLAS_WIDTH", "2048");
+    qputenv("QSG_ATLAS_HEIGHT", "1024");
+    QByteArray word("quendle_runner");
+    char* argv[] = { word.data(), nullptr };
+    int argc = 1;
+    const int result = Quendle::RunApplication(
+        argc, argv, QUrl::fromLocalFile(TestDataPath(QStringLiteral("runnermain/report.qml"))));
+    const QByteArray width = qgetenv("QSG_ATLAS_WIDTH");
+    const QByteArray height = qgetenv("QSG_ATLAS_HEIGHT");
+    qunsetenv("QSG_ATLAS_WIDTH");
+    qunsetenv("QSG_ATLAS_HEIGHT");
+    QVERIFY(result >= 16);
+    QCOMPARE(width, QByteArray("2048"));
+    QCOMPARE(height, QByteArray("1024"));
 }
 
 QTEST_APPLESS_MAIN(tst_RunnerMain)
