@@ -1282,16 +1282,24 @@ void tst_RunnerConfig::largeLayoutMadeInTurns()
         if (mConfig->Reading() && mConfig->version() == QLatin1String("1.3.1"))
             ++ticksWhileMaking;
     });
-    connect(mConfig.get(), &cConfigBase::versionStringChanged, this, [&] { sinceTick.restart(); });
+    QElapsedTimer making;
+    connect(mConfig.get(), &cConfigBase::versionStringChanged, this, [&] {
+        sinceTick.restart();
+        making.start();
+    });
     ticks.start();
     sinceTick.start();
     QCOMPARE(ReadInTurns(*mConfig, document), std::optional<bool>(true));
     ticks.stop();
-    qInfo("made at once in %lld ms; in turns %d ticks while making, the longest gap %lld ms", atOnceMs,
-        ticksWhileMaking, longestGapMs);
+    const qint64 makingMs = making.isValid() ? making.elapsed() : 0;
+    qInfo("made at once in %lld ms; in turns in %lld ms, %d ticks while making, the longest gap %lld ms", atOnceMs,
+        makingMs, ticksWhileMaking, longestGapMs);
     QCOMPARE(Snapshot(*mConfig), expected);
-    // Made in one piece, the page would leave no tick between its first widget and its last.
-    QVERIFY2(ticksWhileMaking >= 2, qPrintable(QString::number(ticksWhileMaking)));
+    // Made in one piece, the page would leave no tick between its first widget and its last; made in
+    // turns of half a frame, a page that takes two frames leaves at least one. (How many depends on how
+    // fast the machine makes widgets, not on the turns.)
+    if (makingMs > 2 * 16)
+        QVERIFY2(ticksWhileMaking >= 1, qPrintable(QString::number(ticksWhileMaking)));
     QVERIFY2(longestGapMs < std::max<qint64>(150, atOnceMs / 2), qPrintable(QString::number(longestGapMs)));
 }
 
