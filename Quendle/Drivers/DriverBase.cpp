@@ -174,10 +174,31 @@ void cZUNetDriverBase::TakeValueAgain()
     const std::vector<sInformListItem>* linked = GetInformList(PARAMETER_BASE);
     if (!linked)
         return;
-    // Removed, then added with Sync: an object answers a link it already has with nothing. A unit
-    // puts its own connection id over the first word, as for every link request.
+    std::vector<std::pair<UWORD, UWORD>> objects;
+    for (const sInformListItem& item : *linked) {
+        const std::pair<UWORD, UWORD> object { item.mConnectionId, item.mHandle };
+        if (std::find(objects.begin(), objects.end(), object) == objects.end())
+            objects.push_back(object);
+    }
+    for (const auto& [connectionId, handle] : objects) {
+        AskAgain(connectionId, handle);
+        // Changes sent before this request reach the object first: its answer holds them.
+        sUnsettledLink& link = Unsettled(connectionId, handle);
+        link.mAnswered = false;
+        link.mChangeSent = false;
+    }
+}
+
+void cZUNetDriverBase::AskAgain(UWORD connectionId, UWORD handle)
+{
+    const std::vector<sInformListItem>* linked = GetInformList(PARAMETER_BASE);
+    if (!linked)
+        return;
+    // A unit puts its own connection id over the first word, as for every link request.
     const std::vector<sInformListItem> items(*linked);
     for (const sInformListItem& item : items) {
+        if (item.mConnectionId != connectionId || item.mHandle != handle)
+            continue;
         for (const UWORD method : { UWORD(M_OBJECT_REMOVE_FROM_INFORM_LIST), UWORD(M_OBJECT_ADD_TO_INFORM_LIST) }) {
             const bool add = method == M_OBJECT_ADD_TO_INFORM_LIST;
             mOutgoing.SetLength(LinkRequest::kAddLength);
@@ -191,6 +212,96 @@ void cZUNetDriverBase::TakeValueAgain()
             SyscallSendMessage(mOutgoing);
         }
     }
+}
+
+cZUNetDriverBase::sUnsettledLink* cZUNetDriverBase::FindUnsettled(UWORD connectionId, UWORD handle)
+{
+    for (sUnsettledLink& link : mUnsettled) {
+        if (link.mConnectionId == connectionId && link.mHandle == handle)
+            return &link;
+    }
+    return nullptr;
+}
+
+cZUNetDriverBase::sUnsettledLink& cZUNetDriverBase::Unsettled(UWORD connectionId, UWORD handle)
+{
+    if (sUnsettledLink* link = FindUnsettled(connectionId, handle))
+        return *link;
+    mUnsettled.push_back(sUnsettledLink { connectionId, handle, false, false, false });
+    return mUnsettled.back();
+}
+
+void cZUNetDriverBase::ForgetUnsettled(UWORD connectionId, UWORD handle)
+{
+    mUnsettled.erase(
+        std::remove_if(mUnsettled.begin(), mUnsettled.end(),
+            [&](const sUnsettledLink& link) { return link.mConnectionId == connectionId && link.mHandle == handle; }),
+        mUnsettled.end());
+}
+
+void cZUNetDriverBase::NoteChangeSent()
+{
+    if (mUnsettled.empty())
+        return;
+    const std::vector<sInformListItem>* linked = GetInformList(PARAMETER_BASE);
+    if (!linked)
+        return;
+    for (const sInformListItem& item : *linked) {
+        if (sUnsettledLink* link = FindUnsettled(item.mConnectionId, item.mHandle))
+            link->mChangeSent = true;
+    }
+}
+
+void cZUNetDriverBase::SyncLinkRequested(UWORD connectionId, UWORD handle)
+{
+    Unsettled(connectionId, handle) = sUnsettledLink { connectionId, handle, false, false, false };
+}
+
+void cZUNetDriverBase::EntrypointMessage(cZUNetMessage& message)
+{
+    switch (message.mMethod) {
+    case M_OBJECT_ADD_TO_DELETE_LIST:
+        // The object has taken the link: the value it was asked for comes next.
+        if (sUnsettledLink* link = FindUnsettled(message.mConnectionId, message.mSource)) {
+            link->mAnswered = true;
+            link->mDropUntilAnswer = false;
+        }
+        break;
+    case M_OBJECT_DELETED:
+        ForgetUnsettled(message.mConnectionId, message.mSource);
+        break;
+    default:
+        break;
+    }
+    cNetObject::EntrypointMessage(message);
+}
+
+void cZUNetDriverBase::ConnectionTerminated(UWORD connectionId, bool lostComms)
+{
+    mUnsettled.erase(std::remove_if(mUnsettled.begin(), mUnsettled.end(),
+                         [connectionId](const sUnsettledLink& link) { return link.mConnectionId == connectionId; }),
+        mUnsettled.end());
+    cNetObject::ConnectionTerminated(connectionId, lostComms);
+}
+
+bool cZUNetDriverBase::ValueSuperseded(const cZUNetMessage& message)
+{
+    if (mUnsettled.empty())
+        return false;
+    sUnsettledLink* link = FindUnsettled(message.mConnectionId, message.mSource);
+    if (!link)
+        return false;
+    if (!link->mAnswered)
+        return link->mChangeSent || link->mDropUntilAnswer;
+    if (!link->mChangeSent) {
+        // The first value after the answer, with no change of ours before it: settled.
+        ForgetUnsettled(message.mConnectionId, message.mSource);
+        return false;
+    }
+    *link = sUnsettledLink { message.mConnectionId, message.mSource, false, false, true };
+    ZU_TRACE("Driver \"%s\": a linked value older than its own change dropped, asked again", GetName());
+    AskAgain(message.mConnectionId, message.mSource);
+    return true;
 }
 
 cZUNetDriverBase::~cZUNetDriverBase()
@@ -212,5 +323,6 @@ void cZUNetDriverBase::SendParameterMessage(const UBYTE* data, int length)
     if (length > 0)
         std::memcpy(mOutgoing.mDataBuffer, data, std::size_t(length));
     mOutgoing.SetAddress(ZUNET_NO_CONNECTION, ZUNET_NO_HANDLE, GetHandle(), PARAMETER_BASE);
+    NoteChangeSent();
     InformOtherObjects(mOutgoing);
 }

@@ -71,6 +71,16 @@ protected:
     /// Callers off the syscall thread hold the poll lock while they build and send.
     cZUNetMessage mOutgoing;
 
+    /// Keeps the link answers apart before the object's own handling; a driver passes every message
+    /// it does not take itself here.
+    void EntrypointMessage(cZUNetMessage& message) override;
+    void ConnectionTerminated(UWORD connectionId, bool lostComms) override;
+    void SyncLinkRequested(UWORD connectionId, UWORD handle) override;
+    /// True when a parameter-0 value from the network predates a change this driver sent: the
+    /// driver drops it (and passes it on to nobody). Every driver asks for each value it takes, as
+    /// the first one after a link's answer settles it. On the syscall thread.
+    bool ValueSuperseded(const cZUNetMessage& message);
+
     /// The network side has stored a new value: asks for a notification unless one is pending.
     /// Any thread; call with no lock held.
     void NotifyValueFromNetwork();
@@ -109,6 +119,29 @@ protected:
 
 private:
     friend class cDriverNotifier;
+
+    /// A Sync link from an object to this driver whose value has not come yet. The object answers
+    /// the request with its value as it processes it, and a change this driver sends meanwhile
+    /// reaches the object after it and is passed on to every link but its sender's: the answer
+    /// would leave the driver on a value the object no longer holds. So that answer is dropped and
+    /// the value asked for again; changes and requests share one connection, so the new answer
+    /// holds the change. Under the poll lock.
+    struct sUnsettledLink {
+        UWORD mConnectionId;
+        UWORD mHandle;
+        bool mAnswered; // the object has added this driver (its delete-list request came)
+        bool mChangeSent; // this driver sent it a change since the link was last asked for
+        bool mDropUntilAnswer; // asked again: what comes before the answer is older than a change
+    };
+    sUnsettledLink* FindUnsettled(UWORD connectionId, UWORD handle);
+    sUnsettledLink& Unsettled(UWORD connectionId, UWORD handle);
+    void ForgetUnsettled(UWORD connectionId, UWORD handle);
+    /// Remove, then add with Sync, each link of parameter 0 to the object: an object answers a
+    /// link it already has with nothing.
+    void AskAgain(UWORD connectionId, UWORD handle);
+    /// Before a change goes out: marks the links it may overtake.
+    void NoteChangeSent();
+    std::vector<sUnsettledLink> mUnsettled;
 
     std::string mRequestedName;
     cDriverNotifier* mNotifier;

@@ -90,12 +90,14 @@ void cZUNetBooleanSwitchDriver::EntrypointMessage(cZUNetMessage& message)
         if (!ZU_CHECK_LENGTH(message, 1))
             return;
         // Any non-zero byte is on; the unit is not told off for sending 2.
+        if (ValueSuperseded(message))
+            return;
         SetValueFromNetwork(message.GetDataBufferUBYTE(0) != 0);
         InformOtherObjects(message);
     } else if (message.mMethod == PARAMETER_BASE + 1) {
         ZU_ERR("M_SWITCH_DELTA not handled");
     } else {
-        cNetObject::EntrypointMessage(message);
+        cZUNetDriverBase::EntrypointMessage(message);
     }
 }
 
@@ -140,10 +142,12 @@ void cZUNetMeterDriver::Link(const char* remoteName, UWORD remoteParameter, bool
 void cZUNetMeterDriver::EntrypointMessage(cZUNetMessage& message)
 {
     if (message.mMethod != PARAMETER_BASE) {
-        cNetObject::EntrypointMessage(message);
+        cZUNetDriverBase::EntrypointMessage(message);
         return;
     }
     if (!ZU_CHECK_LENGTH(message, 2))
+        return;
+    if (ValueSuperseded(message))
         return;
     SetValueFromNetwork(LevelFromWire(message.GetDataBufferSWORD(0)));
     InformOtherObjects(message);
@@ -201,9 +205,11 @@ void cZUNetStringDriver::EmitValueChanged()
 void cZUNetStringDriver::EntrypointMessage(cZUNetMessage& message)
 {
     if (message.mMethod != PARAMETER_BASE) {
-        cNetObject::EntrypointMessage(message);
+        cZUNetDriverBase::EntrypointMessage(message);
         return;
     }
+    if (ValueSuperseded(message))
+        return;
     // Up to the NUL, or the whole data when a peer left it out.
     const char* text = reinterpret_cast<const char*>(message.mDataBuffer);
     const void* nul = message.mLength ? std::memchr(text, 0, message.mLength) : nullptr;
@@ -249,10 +255,12 @@ void cZUNetUBYTEDriver::EmitValueChanged()
 void cZUNetUBYTEDriver::EntrypointMessage(cZUNetMessage& message)
 {
     if (message.mMethod != PARAMETER_BASE) {
-        cNetObject::EntrypointMessage(message);
+        cZUNetDriverBase::EntrypointMessage(message);
         return;
     }
     if (!ZU_CHECK_LENGTH(message, 1))
+        return;
+    if (ValueSuperseded(message))
         return;
     SetValueFromNetwork(message.GetDataBufferUBYTE(0));
     InformOtherObjects(message);
@@ -306,10 +314,12 @@ void cZUNetUWORDDriver::EmitValueChanged()
 void cZUNetUWORDDriver::EntrypointMessage(cZUNetMessage& message)
 {
     if (message.mMethod != PARAMETER_BASE) {
-        cNetObject::EntrypointMessage(message);
+        cZUNetDriverBase::EntrypointMessage(message);
         return;
     }
     if (!ZU_CHECK_LENGTH(message, 2))
+        return;
+    if (ValueSuperseded(message))
         return;
     SetValueFromNetwork(message.GetDataBufferUWORD(0));
     InformOtherObjects(message);
@@ -376,9 +386,11 @@ void cZUNetVectorUBYTEDriver::EmitValueChanged()
 void cZUNetVectorUBYTEDriver::EntrypointMessage(cZUNetMessage& message)
 {
     if (message.mMethod != PARAMETER_BASE) {
-        cNetObject::EntrypointMessage(message);
+        cZUNetDriverBase::EntrypointMessage(message);
         return;
     }
+    if (ValueSuperseded(message))
+        return;
     SetValueFromNetwork(message);
     InformOtherObjects(message);
 }

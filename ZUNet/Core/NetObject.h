@@ -39,6 +39,9 @@ public:
     virtual void ConnectionTerminated(UWORD connectionId, bool lostComms);
     /// A Sync link was added: send the current value of `sourceMethod` to that one entry.
     virtual void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD sourceMethod);
+    /// The system builder has asked the object at `connectionId`/`handle` for a Sync link to this
+    /// one: its value is on the way. Under the poll lock.
+    virtual void SyncLinkRequested(UWORD /*connectionId*/, UWORD /*handle*/) { }
 
     void Unregister();
     void YourHandleIs(UWORD handle, const char* name);

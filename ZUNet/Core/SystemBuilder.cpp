@@ -295,6 +295,11 @@ void cSystemBuilder::MakeLink()
     const sParameterLinkingCommand& head = *mHead;
     SendLinkRequest(mSourceConnectionId, mSourceHandle, M_OBJECT_ADD_TO_INFORM_LIST, mDestConnectionId, mDestHandle,
         head.mDestParam, head.mSourceParam, head.mDataGram, head.mSync);
+    // A local destination may send a change before the value it was promised arrives.
+    if (head.mSync && mDestConnectionId == ZUNET_LOCAL_CONNECTION && gRegistryRouter) {
+        if (cNetObject* destination = gRegistryRouter->GetObject(mDestHandle))
+            destination->SyncLinkRequested(mSourceConnectionId, mSourceHandle);
+    }
     if (head.mBidirect) {
         SendLinkRequest(mDestConnectionId, mDestHandle, M_OBJECT_ADD_TO_INFORM_LIST, mSourceConnectionId, mSourceHandle,
             head.mSourceParam, head.mDestParam, head.mDataGram, false);

@@ -26,13 +26,18 @@ const QByteArray kUnitAddress = "10.77.0.2";
 // A driver's notification arrives on a later event-loop turn than its value: waits until `spy` has
 // `expected` signals, then dispatches and delivers what is still queued, so a second notification
 // would show in the count returned.
-int SettledCount(const QSignalSpy& spy, int expected)
+void Settle()
 {
-    (void)DispatchUntil([&] { return spy.count() >= expected; });
     for (int turn = 0; turn < 10; ++turn) {
         gRegistryRouter->SyscallPollAtMost(1000);
         QTest::qWait(5);
     }
+}
+
+int SettledCount(const QSignalSpy& spy, int expected)
+{
+    (void)DispatchUntil([&] { return spy.count() >= expected; });
+    Settle();
     return spy.count();
 }
 
@@ -51,6 +56,8 @@ private Q_SLOTS:
     void repeatedWidgetIdsDriveTheirOwnUnitParameters();
     void crossingChangesEndOnTheUnitsValue_data();
     void crossingChangesEndOnTheUnitsValue();
+    void changeRightAfterLinkingHolds_data();
+    void changeRightAfterLinkingHolds();
 };
 
 void tst_DriversEndToEnd::initTestCase()
@@ -180,6 +187,62 @@ void tst_DriversEndToEnd::crossingChangesEndOnTheUnitsValue()
             cPollLocker locker;
             QCOMPARE(int(first.GetInformList(PARAMETER_BASE)->size()), 1);
             QCOMPARE(int(second.GetInformList(PARAMETER_BASE)->size()), 1);
+        }
+        stack->Stop();
+    }
+    QVERIFY(unit.Stop());
+    stack.reset();
+}
+
+void tst_DriversEndToEnd::changeRightAfterLinkingHolds_data()
+{
+    QTest::addColumn<bool>("takenAgain");
+    QTest::newRow("a new link") << false;
+    QTest::newRow("the value taken again") << true;
+}
+
+void tst_DriversEndToEnd::changeRightAfterLinkingHolds()
+{
+    // A control changed as soon as its link is asked for (a new page's first touch, a fader's next
+    // gesture right after the last one ended): the unit answers the link with the value it holds
+    // before the change, which arrives after the change was shown. The control must end on its
+    // change, which the unit took and passed on to every other view.
+    QFETCH(bool, takenAgain);
+    auto stack = std::make_unique<cNetworkStack>(cNetworkStack::SystemBuilder);
+    cUnitProcess unit;
+    QVERIFY(unit.Start({ "--listen", QString::fromLatin1(kUnitAddress) }));
+    QCOMPARE(NetworkFindConnection(kUnitAddress.constData()), UWORD(1));
+    {
+        cZUNetUWORDDriver view(nullptr, "view");
+        auto link = [](cZUNetUWORDDriver& driver) {
+            cPollLocker locker;
+            gSystemBuilder->AddLinkCommandToList(sParameterLinkingCommand::Make(OnUnit("Value2").constData(),
+                                                     PARAMETER_BASE, driver.GetName(), PARAMETER_BASE, true),
+                true);
+        };
+        link(view);
+        QVERIFY(DispatchUntil([&] { return !gSystemBuilder->IsBusy() && view.Value() == 200; }));
+        // The race is lost or won by a poll; several rounds make a lost one near certain.
+        for (int round = 1; round <= 8; ++round) {
+            const UWORD changed = UWORD(1000 + round);
+            cZUNetUWORDDriver control(nullptr, "control");
+            link(control);
+            if (takenAgain) {
+                QVERIFY(DispatchUntil([&] { return !gSystemBuilder->IsBusy() && control.Value() == view.Value(); }));
+                Settle();
+                control.TakeValueAgain();
+            } else {
+                QVERIFY(DispatchUntil([&] { return !gSystemBuilder->IsBusy(); }));
+            }
+            control.SetValue(changed);
+            QVERIFY2(DispatchUntil([&] { return view.Value() == changed; }), qPrintable(QString::number(round)));
+            Settle();
+            QCOMPARE(control.Value(), changed);
+            // Still linked both ways, once: the unit's next change reaches it.
+            view.SetValue(UWORD(changed + 100));
+            QVERIFY(DispatchUntil([&] { return control.Value() == UWORD(changed + 100); }));
+            cPollLocker locker;
+            QCOMPARE(int(control.GetInformList(PARAMETER_BASE)->size()), 1);
         }
         stack->Stop();
     }
