@@ -43,15 +43,9 @@ void BM_PressBesideRoundTrip(benchmark::State& state)
         state.SkipWithError("buttons not linked");
         return;
     }
-    // The first change through both links tells them apart from the linking. The unit's first value
-    // for the press may still be on its way and undo a click made before it, so a click that the
-    // shown button does not follow is made again.
-    bool agreed = false;
-    for (int attempt = 0; attempt < 3 && !agreed; ++attempt) {
-        press->clicked();
-        agreed = Spin([&] { return shown->value() == press->value(); });
-    }
-    if (!agreed) {
+    // The first change through both links tells them apart from the linking.
+    press->clicked();
+    if (!Spin([&] { return shown->value() == press->value(); })) {
         state.SkipWithError("press not passed on by the unit");
         return;
     }
