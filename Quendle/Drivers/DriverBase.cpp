@@ -184,7 +184,7 @@ void cZUNetDriverBase::TakeValueAgain()
         AskAgain(connectionId, handle);
         // Changes sent before this request reach the object first: its answer holds them.
         sUnsettledLink& link = Unsettled(connectionId, handle);
-        link.mAnswered = false;
+        ++link.mAnswersDue;
         link.mChangeSent = false;
     }
 }
@@ -227,7 +227,7 @@ cZUNetDriverBase::sUnsettledLink& cZUNetDriverBase::Unsettled(UWORD connectionId
 {
     if (sUnsettledLink* link = FindUnsettled(connectionId, handle))
         return *link;
-    mUnsettled.push_back(sUnsettledLink { connectionId, handle, false, false, false });
+    mUnsettled.push_back(sUnsettledLink { connectionId, handle, 0, false, false });
     return mUnsettled.back();
 }
 
@@ -254,7 +254,7 @@ void cZUNetDriverBase::NoteChangeSent()
 
 void cZUNetDriverBase::SyncLinkRequested(UWORD connectionId, UWORD handle)
 {
-    Unsettled(connectionId, handle) = sUnsettledLink { connectionId, handle, false, false, false };
+    ++Unsettled(connectionId, handle).mAnswersDue;
 }
 
 void cZUNetDriverBase::EntrypointMessage(cZUNetMessage& message)
@@ -263,7 +263,8 @@ void cZUNetDriverBase::EntrypointMessage(cZUNetMessage& message)
     case M_OBJECT_ADD_TO_DELETE_LIST:
         // The object has taken the link: the value it was asked for comes next.
         if (sUnsettledLink* link = FindUnsettled(message.mConnectionId, message.mSource)) {
-            link->mAnswered = true;
+            if (link->mAnswersDue > 0)
+                --link->mAnswersDue;
             link->mDropUntilAnswer = false;
         }
         break;
@@ -291,14 +292,14 @@ bool cZUNetDriverBase::ValueSuperseded(const cZUNetMessage& message)
     sUnsettledLink* link = FindUnsettled(message.mConnectionId, message.mSource);
     if (!link)
         return false;
-    if (!link->mAnswered)
+    if (link->mAnswersDue > 0)
         return link->mChangeSent || link->mDropUntilAnswer;
     if (!link->mChangeSent) {
         // The first value after the answer, with no change of ours before it: settled.
         ForgetUnsettled(message.mConnectionId, message.mSource);
         return false;
     }
-    *link = sUnsettledLink { message.mConnectionId, message.mSource, false, false, true };
+    *link = sUnsettledLink { message.mConnectionId, message.mSource, 1, false, true };
     ZU_TRACE("Driver \"%s\": a linked value older than its own change dropped, asked again", GetName());
     AskAgain(message.mConnectionId, message.mSource);
     return true;

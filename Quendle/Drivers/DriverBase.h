@@ -129,7 +129,7 @@ private:
     struct sUnsettledLink {
         UWORD mConnectionId;
         UWORD mHandle;
-        bool mAnswered; // the object has added this driver (its delete-list request came)
+        int mAnswersDue; // link requests whose answer (the delete-list request) has not come
         bool mChangeSent; // this driver sent it a change since the link was last asked for
         bool mDropUntilAnswer; // asked again: what comes before the answer is older than a change
     };
