@@ -30,7 +30,7 @@ bool SameQueuedUnit(const sUnit& a, const sUnit& b)
 
 } // namespace
 
-cUserListQuery::cUserListQuery(cNetworkConnection* networkConnection)
+cUserListQuery::cUserListQuery(cNetworkConnection* networkConnection, const cBuiltUnderPollLock&)
     : cNetObject(kQueryName, 1)
     , mRefreshTimer(new QTimer(this))
     , mNetworkConnection(networkConnection)

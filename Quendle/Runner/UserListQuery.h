@@ -2,6 +2,7 @@
 
 #include "Common/Qt/UnitFinder.h"
 #include "ZUNet/Core/NetObject.h"
+#include "ZUNet/Core/PollLocker.h"
 
 #include <QObject>
 #include <QString>
@@ -20,14 +21,15 @@ struct sParameterLinkingCommand;
 /// address is asked directly, ahead of the found units. Results leave through queued signals.
 ///
 /// Discovery events and requests come from the GUI thread; replies arrive on the network message
-/// thread. The owner ends it with `UnregisterAndDeleteLater`.
+/// thread. The owner ends it with `UnregisterAndDeleteLater`. It is built under the poll lock
+/// whoever makes it: its base registers it, and replies may be dispatched to it from then on.
 class cUserListQuery : public QObject, public cNetObject
 {
     Q_OBJECT
 public:
     static constexpr int kRefreshPeriodMs = 60000;
 
-    explicit cUserListQuery(cNetworkConnection* networkConnection);
+    explicit cUserListQuery(cNetworkConnection* networkConnection, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cUserListQuery() override;
 
     void UnregisterAndDeleteLater();

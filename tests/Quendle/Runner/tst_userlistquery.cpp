@@ -3,6 +3,8 @@
 // goes, and replies that end early.
 #include "Quendle/Global/ConfigManagerProtocol.h"
 #include "Quendle/Runner/UserListQuery.h"
+#include "ZUNet/Core/PollLocker.h"
+#include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/SystemBuilder.h"
 #include "ZUNet/QT/NetworkConnection.h"
 #include "tests/support/Connections.h"
@@ -17,7 +19,10 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -64,6 +69,37 @@ QJsonObject DescriptionWithUsers(const QJsonArray& users)
     return description;
 }
 
+/// Records, from another thread, whether the poll lock stays held from before the query is
+/// registered until its most derived constructor has ended, as whoever makes it leaves it to the
+/// type. The most derived class here is the test's, built the way the product's are.
+class cWatchedQuery : public cUserListQuery
+{
+public:
+    cWatchedQuery(std::thread& watcher, std::atomic<int>& seen)
+        : cWatchedQuery(sLocked(), cBuiltUnderPollLock(), watcher, seen)
+    {
+    }
+
+private:
+    struct sLocked {
+    };
+    cWatchedQuery(sLocked, const cBuiltUnderPollLock& lock, std::thread& watcher, std::atomic<int>& seen)
+        : cUserListQuery(cNetworkConnection::Instance(), lock)
+    {
+        // Registered now: the syscall thread could dispatch a reply to it from here on.
+        const bool registered = gRegistryRouter->GetHandle(GetName()) == GetHandle();
+        watcher = std::thread([this, &seen, registered] {
+            cPollLocker locker;
+            // 2: the lock came only after the whole construction; 1: during it.
+            seen = registered ? (mBodyEnded.load() ? 2 : 1) : 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mBodyEnded = true;
+    }
+
+    std::atomic<bool> mBodyEnded { false };
+};
+
 } // namespace
 
 class tst_UserListQuery : public QObject
@@ -81,6 +117,7 @@ private Q_SLOTS:
     void foundUnitsAndTheirUsers();
     void foundUnitLostMeanwhile();
     void unitBeingAskedIsNotQueuedAgain();
+    void builtUnderThePollLock();
 
 private:
     QString ConfigPath() const { return TestDataPath(QStringLiteral("config/runner.xml")); }
@@ -328,6 +365,19 @@ void tst_UserListQuery::unitBeingAskedIsNotQueuedAgain()
     query->RequestDirectUserList(kNobody);
     QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 1, 15000);
     QCOMPARE(query.mResults.count(), 2);
+}
+
+void tst_UserListQuery::builtUnderThePollLock()
+{
+    // Made with no lock held by the maker, as the found-units manager makes it.
+    std::thread watcher;
+    std::atomic<int> seen { -1 };
+    auto* query = new cWatchedQuery(watcher, seen);
+    watcher.join();
+    QCOMPARE(seen.load(), 2);
+    QPointer<cUserListQuery> gone(query);
+    query->UnregisterAndDeleteLater();
+    QTRY_VERIFY(gone.isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_UserListQuery)
