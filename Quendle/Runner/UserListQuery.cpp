@@ -167,6 +167,7 @@ cUserListQuery::sEndedQuery cUserListQuery::EndRunningQuery()
     if (mDirectQueryInProgress) {
         ended.mDirect = true;
         ended.mDirectAddress = mDirectAddress;
+        ended.mConnectionEnded = mConnectionEndedSerial == mQuerySerial;
         mDirectQueryInProgress = false;
         mDirectQueryPending = false;
     } else {
@@ -237,7 +238,7 @@ void cUserListQuery::EntrypointMessage(cZUNetMessage& message)
     }
     QVector<QString> userList;
     QVector<bool> hasPassword;
-    ExtractUserList(message, userList, hasPassword);
+    const bool whole = ExtractUserList(message, userList, hasPassword);
 
     const sEndedQuery ended = EndRunningQuery();
     if (ended.mTarget.isNull())
@@ -245,9 +246,11 @@ void cUserListQuery::EntrypointMessage(cZUNetMessage& message)
     // Told on the query's own thread, the lists handed over with the call: a queued signal's copies
     // are made and read inside Qt, where the thread sanitizer cannot see them handed over.
     if (ended.mDirect) {
-        QMetaObject::invokeMethod(this, HandedOver([this, address = ended.mDirectAddress, userList, hasPassword] {
-            Q_EMIT DirectUserListResult(true, address, userList, hasPassword);
-        }),
+        const eDirectOutcome outcome = whole ? Answered : BadReply;
+        QMetaObject::invokeMethod(this,
+            HandedOver([this, address = ended.mDirectAddress, userList, hasPassword, outcome] {
+                Q_EMIT DirectUserListResult(true, address, userList, hasPassword, outcome);
+            }),
             Qt::QueuedConnection);
     } else if (ended.mListed) {
         QMetaObject::invokeMethod(this, HandedOver([this, unit = ended.mUnit, userList, hasPassword] {
@@ -290,6 +293,7 @@ void cUserListQuery::ConnectionEnded(const std::string& host)
         if (target.isNull() || target.toStdString() != host)
             return;
         serial = mQuerySerial;
+        mConnectionEndedSerial = serial;
     }
     QMetaObject::invokeMethod(this, HandedOver([this, serial] { QueryFailed(serial); }), Qt::QueuedConnection);
 }
@@ -299,10 +303,15 @@ void cUserListQuery::FailedToLink()
     const sEndedQuery ended = EndRunningQuery();
     if (ended.mTarget.isNull())
         return;
+    // A unit that answered that it has no such server is still connected; a link to a host where
+    // no unit ever answered, or whose connection went, has no connection left.
+    const bool connected = mNetworkConnection
+        && mNetworkConnection->GetConnectionIDFromHostName(ended.mTarget.toStdString()) != ZUNET_NO_CONNECTION;
     if (ended.mOwnsConnection)
         DisconnectFromUnit(ended.mTarget);
     if (ended.mDirect)
-        Q_EMIT DirectUserListResult(false, ended.mDirectAddress, {}, {});
+        Q_EMIT DirectUserListResult(
+            false, ended.mDirectAddress, {}, {}, connected && !ended.mConnectionEnded ? ServerNotFound : NoUnit);
     else
         Q_EMIT UserListResult(ended.mUnit, {}, {});
     CheckPending();
@@ -317,10 +326,12 @@ void cUserListQuery::DisconnectFromUnit(const QString& hostName)
         mNetworkConnection->DisconnectConnectionID(connectionId);
 }
 
-void cUserListQuery::ExtractUserList(cZUNetMessage& message, QVector<QString>& userList, QVector<bool>& hasPassword)
+bool cUserListQuery::ExtractUserList(cZUNetMessage& message, QVector<QString>& userList, QVector<bool>& hasPassword)
 {
-    if (!Quendle::ReadUserList(message, userList, hasPassword))
-        ZU_ERR("User list reply of %d bytes ends early; %d users read", int(message.mLength), int(userList.size()));
+    if (Quendle::ReadUserList(message, userList, hasPassword))
+        return true;
+    ZU_ERR("User list reply of %d bytes ends early; %d users read", int(message.mLength), int(userList.size()));
+    return false;
 }
 
 void cUserListQuery::UnitFoundSlot(sUnit Unit)

@@ -29,6 +29,15 @@ class cUserListQuery : public QObject, public cNetObject
 public:
     static constexpr int kRefreshPeriodMs = 60000;
 
+    /// How a direct query ended.
+    enum eDirectOutcome {
+        Answered = 0, ///< the server sent a whole list (perhaps an empty one)
+        ServerNotFound, ///< the unit answered, but has no user-list server
+        NoUnit, ///< no connection to a unit was made, or it ended before the list came
+        BadReply, ///< the server's reply is not a whole list; the users read in whole come with it
+    };
+    Q_ENUM(eDirectOutcome)
+
     explicit cUserListQuery(cNetworkConnection* networkConnection, const cBuiltUnderPollLock& = cBuiltUnderPollLock());
     ~cUserListQuery() override;
 
@@ -54,15 +63,18 @@ public:
     /// Ends the connection to the host, if there is one.
     void DisconnectFromUnit(const QString& hostName);
 
-    /// Reads a user-list reply into the names and has-password flags, never past its data.
-    static void ExtractUserList(cZUNetMessage& message, QVector<QString>& userList, QVector<bool>& hasPassword);
+    /// Reads a user-list reply into the names and has-password flags, never past its data; false
+    /// when it is not a whole list (the users read in whole are kept).
+    [[nodiscard]] static bool ExtractUserList(
+        cZUNetMessage& message, QVector<QString>& userList, QVector<bool>& hasPassword);
 
     /// Same name and same address as IPv4 text.
     static bool SameFoundUnit(const sUnit& a, const sUnit& b);
 
 Q_SIGNALS:
     void UserListResult(sUnit Unit, QVector<QString> UserList, QVector<bool> HasPassword);
-    void DirectUserListResult(bool Supported, QString Address, QVector<QString> UserList, QVector<bool> HasPassword);
+    void DirectUserListResult(bool Supported, QString Address, QVector<QString> UserList, QVector<bool> HasPassword,
+        cUserListQuery::eDirectOutcome Outcome);
     void UnitLostSignal(sUnit Unit);
 
 public Q_SLOTS:
@@ -79,6 +91,7 @@ private:
         QString mDirectAddress;
         sUnit mUnit;
         bool mListed = false; ///< the found unit is still listed
+        bool mConnectionEnded = false; ///< its connection ended while it ran
     };
     /// Ends the running query under the lock.
     sEndedQuery EndRunningQuery();
@@ -112,6 +125,8 @@ private:
     bool mOwnsConnection = false;
     /// Counts the queries started, so that a late failure report of an earlier one is dropped.
     quint64 mQuerySerial = 0;
+    /// The query whose connection ended: its failure is that no unit answered, not a missing server.
+    quint64 mConnectionEndedSerial = 0;
     bool mPaused = true;
     QTimer* mRefreshTimer;
     cNetworkConnection* mNetworkConnection;

@@ -13,6 +13,7 @@
 #include "tests/support/ProbeObject.h"
 #include "tests/support/ThreadSignalSpy.h"
 #include "tests/support/TraceCapture.h"
+#include "tests/support/UnitProcess.h"
 #include "tests/support/quendle/QuendleUnit.h"
 
 #include <QJsonArray>
@@ -127,6 +128,7 @@ private:
 void tst_UserListQuery::initTestCase()
 {
     qRegisterMetaType<sUnit>();
+    qRegisterMetaType<cUserListQuery::eDirectOutcome>();
 }
 
 void tst_UserListQuery::cleanup()
@@ -136,13 +138,14 @@ void tst_UserListQuery::cleanup()
 
 void tst_UserListQuery::directQuery_data()
 {
-    QTest::addColumn<bool>("unitRuns");
+    QTest::addColumn<QString>("program"); // "quendle", "zunet" (a unit without user-list server) or none
     QTest::addColumn<QString>("config");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QJsonObject>("description");
     QTest::addColumn<bool>("supported");
     QTest::addColumn<tNames>("names");
     QTest::addColumn<tFlags>("flags");
+    QTest::addColumn<cUserListQuery::eDirectOutcome>("outcome");
 
     const QJsonObject standard = cQuendleUnit::DefaultDescription();
     const QString config = ConfigPath();
@@ -152,41 +155,49 @@ void tst_UserListQuery::directQuery_data()
     };
     auto fixed = [](const char* hex) { return QStringList { "--user-list-reply", hex }; };
 
-    QTest::newRow("users listed") << true << config << QStringList() << standard << true
-                                  << tNames { "Alice", "Bob", "Admin" } << tFlags { true, false, true };
-    QTest::newRow("user lists not enabled")
-        << true << noConfig << QStringList() << standard << true << tNames() << tFlags();
-    QTest::newRow("UTF-8 names") << true << config << QStringList()
+    QTest::newRow("users listed") << "quendle" << config << QStringList() << standard << true
+                                  << tNames { "Alice", "Bob", "Admin" } << tFlags { true, false, true }
+                                  << cUserListQuery::Answered;
+    QTest::newRow("user lists not enabled") << "quendle" << noConfig << QStringList() << standard << true << tNames()
+                                            << tFlags() << cUserListQuery::Answered;
+    QTest::newRow("UTF-8 names") << "quendle" << config << QStringList()
                                  << DescriptionWithUsers({ user(QString::fromUtf8("Zo\xC3\xAB"), "x"),
                                         user(QString::fromUtf8("\xC3\x86gir"), "") })
                                  << true << tNames { QString::fromUtf8("Zo\xC3\xAB"), QString::fromUtf8("\xC3\x86gir") }
-                                 << tFlags { true, false };
+                                 << tFlags { true, false } << cUserListQuery::Answered;
     QTest::newRow("no unit at the address")
-        << false << config << QStringList() << standard << false << tNames() << tFlags();
-    // Replies that end early give the users read in whole.
-    QTest::newRow("count beyond the data")
-        << true << config << fixed("03410001") << standard << true << tNames { "A" } << tFlags { true };
-    QTest::newRow("name without NUL") << true << config << fixed("01414243") << standard << true << tNames()
-                                      << tFlags();
-    QTest::newRow("flag missing") << true << config << fixed("0241000142 00") << standard << true << tNames { "A" }
-                                  << tFlags { true };
-    QTest::newRow("empty reply") << true << config << fixed("") << standard << true << tNames() << tFlags();
+        << "none" << config << QStringList() << standard << false << tNames() << tFlags() << cUserListQuery::NoUnit;
+    QTest::newRow("no user-list server") << "zunet" << config << QStringList() << standard << false << tNames()
+                                         << tFlags() << cUserListQuery::ServerNotFound;
+    // Replies that end early give the users read in whole, and say that the reply was bad.
+    QTest::newRow("count beyond the data") << "quendle" << config << fixed("03410001") << standard << true
+                                           << tNames { "A" } << tFlags { true } << cUserListQuery::BadReply;
+    QTest::newRow("name without NUL") << "quendle" << config << fixed("01414243") << standard << true << tNames()
+                                      << tFlags() << cUserListQuery::BadReply;
+    QTest::newRow("flag missing") << "quendle" << config << fixed("0241000142 00") << standard << true << tNames { "A" }
+                                  << tFlags { true } << cUserListQuery::BadReply;
+    QTest::newRow("empty reply") << "quendle" << config << fixed("") << standard << true << tNames() << tFlags()
+                                 << cUserListQuery::BadReply;
 }
 
 void tst_UserListQuery::directQuery()
 {
-    QFETCH(bool, unitRuns);
+    QFETCH(QString, program);
     QFETCH(QString, config);
     QFETCH(QStringList, arguments);
     QFETCH(QJsonObject, description);
     QFETCH(bool, supported);
     QFETCH(tNames, names);
     QFETCH(tFlags, flags);
+    QFETCH(cUserListQuery::eDirectOutcome, outcome);
 
     cQuendleUnit unit;
-    const QString address = unitRuns ? kUnitAddress : kNobody;
-    if (unitRuns)
+    cUnitProcess zunetUnit;
+    const QString address = program == QLatin1String("none") ? kNobody : kUnitAddress;
+    if (program == QLatin1String("quendle"))
         QVERIFY(unit.Start(kUnitAddress, config, arguments, description));
+    else if (program == QLatin1String("zunet"))
+        QVERIFY(zunetUnit.Start({ "--listen", kUnitAddress }));
     sQuery query;
     query->RequestDirectUserList(address);
     QVERIFY(query->DirectQueryPending());
@@ -196,6 +207,7 @@ void tst_UserListQuery::directQuery()
     QCOMPARE(result.at(1).toString(), address);
     QCOMPARE(result.at(2).value<tNames>(), names);
     QCOMPARE(result.at(3).value<tFlags>(), flags);
+    QCOMPARE(result.at(4).value<cUserListQuery::eDirectOutcome>(), outcome);
     QVERIFY(!query->DirectQueryPending());
     QCOMPARE(query.mResults.count(), 0);
     // The connection the query opened goes once the answer is in.
@@ -258,6 +270,8 @@ void tst_UserListQuery::unitGoesBeforeItAnswers()
     QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 1, 15000);
     QCOMPARE(query.mDirect.at(0).at(0).toBool(), false);
     QCOMPARE(query.mDirect.at(0).at(1).toString(), kUnitAddress);
+    // Not a unit without user lists: its connection went.
+    QCOMPARE(query.mDirect.at(0).at(4).value<cUserListQuery::eDirectOutcome>(), cUserListQuery::NoUnit);
     QVERIFY(!query->DirectQueryPending());
 
     // The query is free for the next request.
