@@ -220,6 +220,10 @@ void cRunnerFoundUnitsManager::DirectUserListResult(bool Supported, QString Addr
         // Reachable, but no unit answered on the connection, or it went before the list came.
         SetNotReachable(QString(), QString());
         break;
+    case cUserListQuery::NoAnswer:
+        // A unit took the link but sent no list.
+        SetNotReachable(QString(), QStringLiteral("timed out"));
+        break;
     case cUserListQuery::BadReply:
         SetDirectRequestError(BadReplyText(), true);
         break;

@@ -164,6 +164,7 @@ cUserListQuery::sEndedQuery cUserListQuery::EndRunningQuery()
     if (ended.mTarget.isNull())
         return ended;
     ended.mOwnsConnection = mOwnsConnection;
+    ended.mTimedOut = mTimedOutSerial == mQuerySerial;
     if (mDirectQueryInProgress) {
         ended.mDirect = true;
         ended.mDirectAddress = mDirectAddress;
@@ -203,6 +204,13 @@ void cUserListQuery::CheckPending()
         mOwnsConnection = !(mNetworkConnection
             && mNetworkConnection->GetConnectionIDFromHostName(target.toStdString()) != ZUNET_NO_CONNECTION);
     }
+
+    // The timer belongs to this object's thread; the network message thread gets here too.
+    const int timeoutMs = mAnswerTimeoutMs.load();
+    QMetaObject::invokeMethod(this, HandedOver([this, serial, timeoutMs] {
+        QTimer::singleShot(timeoutMs, this, [this, serial] { AnswerTimedOut(serial); });
+    }),
+        Qt::QueuedConnection);
 
     sParameterLinkingCommand command = LinkCommand(target);
     command.mSync = true;
@@ -284,6 +292,25 @@ void cUserListQuery::QueryFailed(quint64 serial)
     FailedToLink();
 }
 
+void cUserListQuery::AnswerTimedOut(quint64 serial)
+{
+    QString target;
+    {
+        std::lock_guard<std::recursive_mutex> locker(mMutex);
+        target = TargetLocked();
+        if (serial != mQuerySerial || target.isNull())
+            return; // ended in time
+        mTimedOutSerial = serial;
+    }
+    ZU_ERR("User list of %s not answered in %d ms", target.toUtf8().constData(), mAnswerTimeoutMs.load());
+    FailedToLink();
+}
+
+void cUserListQuery::SetAnswerTimeout(int milliseconds)
+{
+    mAnswerTimeoutMs = milliseconds > 0 ? milliseconds : kAnswerTimeoutMs;
+}
+
 void cUserListQuery::ConnectionEnded(const std::string& host)
 {
     quint64 serial;
@@ -307,11 +334,23 @@ void cUserListQuery::FailedToLink()
     // no unit ever answered, or whose connection went, has no connection left.
     const bool connected = mNetworkConnection
         && mNetworkConnection->GetConnectionIDFromHostName(ended.mTarget.toStdString()) != ZUNET_NO_CONNECTION;
-    if (ended.mOwnsConnection)
+    if (ended.mOwnsConnection) {
         DisconnectFromUnit(ended.mTarget);
+    } else if (ended.mTimedOut) {
+        // Over a connection someone else holds, a link that may still be made goes again.
+        sParameterLinkingCommand removal = LinkCommand(ended.mTarget);
+        removal.mRemove = true;
+        cPollLocker locker;
+        if (gSystemBuilder)
+            gSystemBuilder->AddLinkCommandToList(removal, false);
+    }
+    eDirectOutcome outcome = NoUnit;
+    if (ended.mTimedOut)
+        outcome = NoAnswer;
+    else if (connected && !ended.mConnectionEnded)
+        outcome = ServerNotFound;
     if (ended.mDirect)
-        Q_EMIT DirectUserListResult(
-            false, ended.mDirectAddress, {}, {}, connected && !ended.mConnectionEnded ? ServerNotFound : NoUnit);
+        Q_EMIT DirectUserListResult(false, ended.mDirectAddress, {}, {}, outcome);
     else
         Q_EMIT UserListResult(ended.mUnit, {}, {});
     CheckPending();

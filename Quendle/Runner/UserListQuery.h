@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,6 +29,9 @@ class cUserListQuery : public QObject, public cNetObject
     Q_OBJECT
 public:
     static constexpr int kRefreshPeriodMs = 60000;
+    /// A query that has had neither its list nor a failure by then fails, so that a unit that
+    /// takes the link and never answers holds up no other query.
+    static constexpr int kAnswerTimeoutMs = 10000;
 
     /// How a direct query ended.
     enum eDirectOutcome {
@@ -35,6 +39,7 @@ public:
         ServerNotFound, ///< the unit answered, but has no user-list server
         NoUnit, ///< no connection to a unit was made, or it ended before the list came
         BadReply, ///< the server's reply is not a whole list; the users read in whole come with it
+        NoAnswer, ///< nothing came within the answer time-out
     };
     Q_ENUM(eDirectOutcome)
 
@@ -56,6 +61,8 @@ public:
     bool DirectQueryPending();
     /// Starts the next query unless one is running.
     void CheckPending();
+    /// For the queries started from now on (tests); 0 keeps kAnswerTimeoutMs.
+    void SetAnswerTimeout(int milliseconds);
 
     void EntrypointMessage(cZUNetMessage& message) override;
     /// The running query's unit cannot be linked to.
@@ -92,12 +99,15 @@ private:
         sUnit mUnit;
         bool mListed = false; ///< the found unit is still listed
         bool mConnectionEnded = false; ///< its connection ended while it ran
+        bool mTimedOut = false; ///< nothing came within the answer time-out
     };
     /// Ends the running query under the lock.
     sEndedQuery EndRunningQuery();
 
     /// The link of query `serial` failed, or its connection ended before the list came.
     void QueryFailed(quint64 serial);
+    /// Query `serial` has had the time it is given, on this object's thread.
+    void AnswerTimedOut(quint64 serial);
     /// Runs where the connection manager ends a connection, under the poll lock.
     void ConnectionEnded(const std::string& host);
 
@@ -127,6 +137,9 @@ private:
     quint64 mQuerySerial = 0;
     /// The query whose connection ended: its failure is that no unit answered, not a missing server.
     quint64 mConnectionEndedSerial = 0;
+    /// The query that had no answer in time.
+    quint64 mTimedOutSerial = 0;
+    std::atomic<int> mAnswerTimeoutMs { kAnswerTimeoutMs };
     bool mPaused = true;
     QTimer* mRefreshTimer;
     cNetworkConnection* mNetworkConnection;

@@ -136,6 +136,7 @@ private Q_SLOTS:
     void typedAddress_data();
     void typedAddress();
     void unitGoesBeforeItAnswers();
+    void unitThatNeverAnswers();
     void secondRequestWhileProbing();
     void newerTextOutlivesAnEarlierClear();
     void addressEditedWhileProbed();
@@ -427,6 +428,26 @@ void tst_RunnerFoundUnits::unitGoesBeforeItAnswers()
     QCOMPARE(manager.mWhy.last(), QStringLiteral("|"));
     QVERIFY(manager.OtherUsers().isEmpty());
     QVERIFY(!manager->UserListQuery()->DirectQueryPending());
+}
+
+void tst_RunnerFoundUnits::unitThatNeverAnswers()
+{
+    // The unit takes the link and never sends its list: once the query's time is up the page is
+    // told that nothing answered in time, and the address can be asked again.
+    const QString address = QStringLiteral("10.77.0.1");
+    cQuendleUnit unit;
+    QVERIFY(unit.Start(address, ConfigPath(), { "--user-list-reply", "silent" }));
+    sManager manager;
+    manager.Start();
+    manager->UserListQuery()->SetAnswerTimeout(1500);
+    manager->requestIPAddressUserList(address);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.mTexts, (QStringList { kContacting, "", kNotReachable }), 15000);
+    QVERIFY2(manager.Shown(2) >= 1400, qPrintable(QString::number(manager.Shown(2))));
+    QCOMPARE(manager.mWhy.last(), QStringLiteral("|timed out"));
+    QVERIFY(!manager->UserListQuery()->DirectQueryPending());
+    QTRY_COMPARE(ConnectionTo(address), ZUNET_NO_CONNECTION);
+    manager->requestIPAddressUserList(address);
+    QTRY_COMPARE_WITH_TIMEOUT(unit.CountLines(QStringLiteral("unit: user list asked")), 2, 15000);
 }
 
 void tst_RunnerFoundUnits::secondRequestWhileProbing()

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void directQueryIgnoresASecondRequestUntilDone();
     void sharedConnectionStays();
     void unitGoesBeforeItAnswers();
+    void unitThatNeverAnswersFailsInTime();
     void foundUnitsAndTheirUsers();
     void foundUnitLostMeanwhile();
     void unitBeingAskedIsNotQueuedAgain();
@@ -277,6 +278,40 @@ void tst_UserListQuery::unitGoesBeforeItAnswers()
     // The query is free for the next request.
     query->RequestDirectUserList(kNobody);
     QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 2, 15000);
+}
+
+void tst_UserListQuery::unitThatNeverAnswersFailsInTime()
+{
+    // The unit takes the link and never sends its list: the query fails once its time is up and
+    // holds up neither the next direct query nor the found units queued behind it.
+    cQuendleUnit unit;
+    QVERIFY(unit.Start(kUnitAddress, ConfigPath(), { "--user-list-reply", "silent" }));
+    cQuendleUnit other;
+    QVERIFY(other.Start(QStringLiteral("127.0.0.3"), ConfigPath()));
+    sQuery query;
+    QCOMPARE(int(cUserListQuery::kAnswerTimeoutMs), 10000);
+    query->SetAnswerTimeout(1500);
+    QElapsedTimer clock;
+    clock.start();
+    query->RequestDirectUserList(kUnitAddress);
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list asked")));
+    query->SetPaused(false);
+    const sUnit found = FoundUnit(QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.3"));
+    query->UnitFoundSlot(found);
+    query->SetSelected(QStringLiteral("127.0.0.3"));
+    QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 1, 15000);
+    QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(query.mDirect.at(0).at(0).toBool(), false);
+    QCOMPARE(query.mDirect.at(0).at(1).toString(), kUnitAddress);
+    QCOMPARE(query.mDirect.at(0).at(4).value<cUserListQuery::eDirectOutcome>(), cUserListQuery::NoAnswer);
+    QVERIFY(!query->DirectQueryPending());
+    // The connection the query opened goes with it.
+    QTRY_COMPARE(ConnectionTo(kUnitAddress), ZUNET_NO_CONNECTION);
+
+    // The found unit queued behind it is asked, and answers.
+    QTRY_COMPARE_WITH_TIMEOUT(query.mResults.count(), 2, 15000);
+    QCOMPARE(query.mResults.at(1).at(1).value<tNames>(), (tNames { "Alice", "Bob", "Admin" }));
+    QCOMPARE(query.mDirect.count(), 1);
 }
 
 void tst_UserListQuery::foundUnitsAndTheirUsers()
