@@ -116,6 +116,7 @@ private Q_SLOTS:
     void sharedConnectionStays();
     void unitGoesBeforeItAnswers();
     void unitThatNeverAnswersFailsInTime();
+    void unitThatNeverAnswersOverAHeldConnection();
     void foundUnitsAndTheirUsers();
     void foundUnitLostMeanwhile();
     void unitBeingAskedIsNotQueuedAgain();
@@ -312,6 +313,34 @@ void tst_UserListQuery::unitThatNeverAnswersFailsInTime()
     QTRY_COMPARE_WITH_TIMEOUT(query.mResults.count(), 2, 15000);
     QCOMPARE(query.mResults.at(1).at(1).value<tNames>(), (tNames { "Alice", "Bob", "Admin" }));
     QCOMPARE(query.mDirect.count(), 1);
+}
+
+void tst_UserListQuery::unitThatNeverAnswersOverAHeldConnection()
+{
+    // Another object of the runner holds a connection to the unit: a query that gets no answer in
+    // time leaves that connection and takes its link away again.
+    cQuendleUnit unit;
+    QVERIFY(unit.Start(kUnitAddress, ConfigPath(), { "--user-list-reply", "silent" }));
+    cProbeObject holder("Holder", 1);
+    holder.mSwallowAll = true;
+    QVERIFY(AddSyncLink(kUnitAddress + "/" + Quendle::kUserListServerName, "Holder"));
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list asked")));
+    const UWORD held = ConnectionTo(kUnitAddress);
+    QVERIFY(held != ZUNET_NO_CONNECTION);
+    const ULONG generation = cNetworkConnection::Instance()->GetConnectionGeneration(held);
+
+    sQuery query;
+    query->SetAnswerTimeout(1000);
+    query->RequestDirectUserList(kUnitAddress);
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list asked"), 2));
+    QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 1, 15000);
+    QCOMPARE(query.mDirect.at(0).at(4).value<cUserListQuery::eDirectOutcome>(), cUserListQuery::NoAnswer);
+    QTRY_VERIFY_WITH_TIMEOUT(!gSystemBuilder->IsBusy() && gSystemBuilder->GetQueued() == 0, 10000);
+    QCOMPARE(ConnectionTo(kUnitAddress), held);
+    QCOMPARE(cNetworkConnection::Instance()->GetConnectionGeneration(held), generation);
+    // The query's link is taken away again.
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list link removed")));
+    QCOMPARE(unit.CountLines(QStringLiteral("unit: user list link removed")), 1);
 }
 
 void tst_UserListQuery::foundUnitsAndTheirUsers()
