@@ -14,9 +14,23 @@ var addressRule = "An address is four numbers from 0 to 255 joined by points, su
 // `cause`: why nothing answered when the reason is empty ("refused", "unreachable", "timed out" or
 // empty when not known).
 function connectionHint(name, reason, cause) {
+    var failure = connectionFailure(name, reason, cause);
+    if (failure === "")
+        return "";
+    if (reason === "Version mismatch" || reason === "Incorrect password")
+        return failure;
+    if (reason !== "")
+        return failure + (reason === "Could not resolve unit name" && !looksLikeAddress(name) ? "" : " " + addressRule);
+    if (cause === "refused")
+        return failure + " Check the address, or wait until the unit has finished starting.";
+    return failure + " Check the address, and that the unit is switched on and on this network.";
+}
+
+// The first sentence of `connectionHint`: what went wrong, without what to do about it.
+function connectionFailure(name, reason, cause) {
     var shown = String(name);
     if (reason === "Invalid IP address" || (reason === "Could not resolve unit name" && looksLikeAddress(shown)))
-        return "\"" + shown + "\" is not a valid address. " + addressRule;
+        return "\"" + shown + "\" is not a valid address.";
     if (reason === "Could not resolve unit name")
         return "No unit called \"" + shown + "\" was found on this network.";
     if (reason === "Version mismatch")
@@ -26,15 +40,13 @@ function connectionHint(name, reason, cause) {
     if (reason !== "")
         return "";
     var at = shown !== "" ? " at " + shown : "";
-    var check = "Check the address, and that the unit is switched on and on this network.";
     if (cause === "refused")
-        return "The connection was refused" + at + ": a device answers there, but no unit accepts connections. "
-                + "Check the address, or wait until the unit has finished starting.";
+        return "The connection was refused" + at + ": a device answers there, but no unit accepts connections.";
     if (cause === "unreachable")
-        return "No unit answers" + at + ": that address cannot be reached from this computer. " + check;
+        return "No unit answers" + at + ": that address cannot be reached from this computer.";
     if (cause === "timed out")
-        return "No unit answers" + at + ": the connection was not answered in time. " + check;
-    return "No unit answers" + at + ": the connection was refused or not answered. " + check;
+        return "No unit answers" + at + ": the connection was not answered in time.";
+    return "No unit answers" + at + ": the connection was refused or not answered.";
 }
 
 function downloadHint(reason) {

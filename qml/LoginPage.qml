@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import MainActivitySingleton 1.0
 import "qrc:/Common"
+import "qrc:/FailureHints.js" as FailureHints
 
 PageBackground {
     id: loginPage
@@ -14,7 +15,8 @@ PageBackground {
     property bool showPassword: false
     property string platformName: Qt.platform.os
     // What went wrong with the last request for the typed address's users, kept after the manager
-    // takes its text away, until the address, the row or a new request changes it.
+    // takes its text away, until the address, the row or a new request changes it. An address that
+    // could not be asked is told in the words of a failed connection to it.
     property string userListProblem: ""
     // Hands an address to the system's opener (tests put their own in).
     property var openExternally: function(url) {
@@ -125,11 +127,16 @@ PageBackground {
     Connections {
         target: _application.foundUnitsManager
         function onUserListIPAddressErrorChanged() {
-            var text = _application.foundUnitsManager.userListIPAddressError;
+            var manager = _application.foundUnitsManager;
+            var text = manager.userListIPAddressError;
             if (text === "Contacting unit...")
                 loginPage.userListProblem = "";
+            else if (text === "Failed to discover\nremote unit")
+                loginPage.userListProblem = FailureHints.connectionFailure(unitPicker.unitIpAddress,
+                                                                           manager.userListIPAddressFailureReason,
+                                                                           manager.userListIPAddressFailureCause);
             else if (text !== "")
-                loginPage.userListProblem = text;
+                loginPage.userListProblem = text.replace(/\n/g, " ").toLowerCase();
         }
     }
 
@@ -141,8 +148,7 @@ PageBackground {
         height: parent.height * 0.05
         visible: text !== "" && _application.foundUnitsManager.selectedUnitIsIPAddress
                  && !_application.foundUnitsManager.hasUserListIPAddressError
-        text: loginPage.userListProblem === "" ? ""
-              : "Request Users: " + loginPage.userListProblem.replace(/\n/g, " ").toLowerCase()
+        text: loginPage.userListProblem === "" ? "" : "Request Users: " + loginPage.userListProblem
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

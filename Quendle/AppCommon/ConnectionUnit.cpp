@@ -17,7 +17,9 @@ namespace
 
 constexpr int kReasonVersionTooOld = 7;
 
-QString ProbeFailureCause(cTestDottedIPAddress::eFailure failure)
+} // namespace
+
+QString cConnectionUnit::ProbeFailureCause(cTestDottedIPAddress::eFailure failure)
 {
     switch (failure) {
     case cTestDottedIPAddress::Refused:
@@ -30,8 +32,6 @@ QString ProbeFailureCause(cTestDottedIPAddress::eFailure failure)
         return QString();
     }
 }
-
-} // namespace
 
 int cConnectionUnit::mNetObjectNameSuffix = 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZUNet/Core/ZUNetTypes.h"
+#include "ZUNet/QT/TestDottedIPAddress.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -16,7 +17,6 @@ class cProperty;
 class cQmlUnit;
 class cQuendleConfigClient;
 class cStringProperty;
-class cTestDottedIPAddress;
 
 /// One mixing unit the application talks to: what the user typed (a name or a dotted IPv4
 /// address), its type key and its configuration client. Walks from disconnected through name
@@ -57,6 +57,8 @@ public:
     static QString QmlUnitToUnitType(cQmlUnit* unit);
     static bool ResolveHostName(
         QHostAddress& address, const QString& text, cMultiUnitFinder* finder, bool& invalidIpAddress);
+    /// The cause a failed probe gives: "refused", "unreachable", "timed out", or empty.
+    static QString ProbeFailureCause(cTestDottedIPAddress::eFailure failure);
 
     cStringProperty* nameOrIpAddressProperty() const { return mNameOrIpAddressProperty; }
     cStringProperty* userFacingTypeProperty() const { return mUserFacingTypeProperty; }

@@ -1,9 +1,10 @@
 #include "Quendle/Runner/RunnerFoundUnitsManager.h"
 
-#include "Quendle/Runner/UserListQuery.h"
+#include "Quendle/AppCommon/ConnectionUnit.h"
 #include "ZUNet/Core/PollLocker.h"
 #include "ZUNet/QT/TestDottedIPAddress.h"
 
+#include <QHostAddress>
 #include <QSettings>
 #include <QTimer>
 
@@ -26,6 +27,10 @@ QString NotSupportedText()
 {
     return QStringLiteral("User lists\nnot supported");
 }
+QString BadReplyText()
+{
+    return QStringLiteral("Unrecognised device");
+}
 
 } // namespace
 
@@ -37,6 +42,7 @@ cRunnerFoundUnitsManager::cRunnerFoundUnitsManager(const QStringList& finderName
     qRegisterMetaType<sUnit>("sUnit");
     qRegisterMetaType<QVector<QString>>("QVector<QString>");
     qRegisterMetaType<QVector<bool>>("QVector<bool>");
+    qRegisterMetaType<cUserListQuery::eDirectOutcome>();
 
     mClearErrorTimer->setSingleShot(true);
     mClearErrorTimer->setInterval(kErrorClearMs);
@@ -140,6 +146,8 @@ void cRunnerFoundUnitsManager::unitIPAddressChanged()
     UpdateSelectedUnitUserList();
     // Whatever is still on its way is for the address as it was.
     mTypedAddressEdited = true;
+    mFailureReason.clear();
+    mFailureCause.clear();
 }
 
 void cRunnerFoundUnitsManager::requestIPAddressUserList(QString Address)
@@ -148,6 +156,8 @@ void cRunnerFoundUnitsManager::requestIPAddressUserList(QString Address)
         return;
     mTypedAddress = Address;
     mTypedAddressEdited = false;
+    mFailureReason.clear();
+    mFailureCause.clear();
     mProbe = std::make_unique<cTestDottedIPAddress>(nullptr, Address.toLocal8Bit().toStdString());
     connect(mProbe.get(), &cTestDottedIPAddress::FinishedSignal, this, &cRunnerFoundUnitsManager::TcpPingFinishedSlot,
         Qt::QueuedConnection);
@@ -160,6 +170,7 @@ void cRunnerFoundUnitsManager::TcpPingFinishedSlot()
     if (!mProbe || mProbe->GetState() == cTestDottedIPAddress::Running)
         return;
     const bool reachable = mProbe->GetState() == cTestDottedIPAddress::Reachable;
+    const cTestDottedIPAddress::eFailure failure = mProbe->GetFailure();
     mProbe.reset();
     if (mTypedAddressEdited) {
         // The address was edited while it was probed.
@@ -167,7 +178,17 @@ void cRunnerFoundUnitsManager::TcpPingFinishedSlot()
         return;
     }
     if (!reachable) {
-        SetDirectRequestError(NotReachableText(), true);
+        // Told as a connection to the address is: a text that is no address, else why nothing
+        // answered.
+        QHostAddress address;
+        bool invalidIpAddress = false;
+        if (!cConnectionUnit::ResolveHostName(address, mTypedAddress, nullptr, invalidIpAddress)) {
+            SetNotReachable(
+                invalidIpAddress ? QStringLiteral("Invalid IP address") : QStringLiteral("Could not resolve unit name"),
+                QString());
+        } else {
+            SetNotReachable(QString(), cConnectionUnit::ProbeFailureCause(failure));
+        }
         return;
     }
     if (mUserListQuery && !mUserListQuery->RequestDirectUserList(mTypedAddress))
@@ -175,8 +196,8 @@ void cRunnerFoundUnitsManager::TcpPingFinishedSlot()
     SetDirectRequestError(QString(), false);
 }
 
-void cRunnerFoundUnitsManager::DirectUserListResult(
-    bool Supported, QString Address, QVector<QString> UserList, QVector<bool> HasPassword)
+void cRunnerFoundUnitsManager::DirectUserListResult(bool Supported, QString Address, QVector<QString> UserList,
+    QVector<bool> HasPassword, cUserListQuery::eDirectOutcome Outcome)
 {
     if (mDirectRequestWaiting) {
         mDirectRequestWaiting = false;
@@ -186,11 +207,38 @@ void cRunnerFoundUnitsManager::DirectUserListResult(
     }
     if (mTypedAddressEdited || Address != mTypedAddress)
         return; // for an address no longer typed
+    // A damaged list offers none of its names: one of them may be cut short.
+    if (Outcome == cUserListQuery::BadReply) {
+        UserList.clear();
+        HasPassword.clear();
+    }
     if (cQmlUnit* other = OtherEntry())
         other->UpdateUserList(UserList, HasPassword);
     UpdateSelectedUnitUserList();
-    if (UserList.isEmpty())
-        SetDirectRequestError(Supported ? NotEnabledText() : NotSupportedText(), true);
+    switch (Outcome) {
+    case cUserListQuery::NoUnit:
+        // Reachable, but no unit answered on the connection, or it went before the list came.
+        SetNotReachable(QString(), QString());
+        break;
+    case cUserListQuery::NoAnswer:
+        // A unit took the link but sent no list.
+        SetNotReachable(QString(), QStringLiteral("timed out"));
+        break;
+    case cUserListQuery::BadReply:
+        SetDirectRequestError(BadReplyText(), true);
+        break;
+    default:
+        if (UserList.isEmpty())
+            SetDirectRequestError(Supported ? NotEnabledText() : NotSupportedText(), true);
+        break;
+    }
+}
+
+void cRunnerFoundUnitsManager::SetNotReachable(const QString& reason, const QString& cause)
+{
+    mFailureReason = reason;
+    mFailureCause = cause;
+    SetDirectRequestError(NotReachableText(), true);
 }
 
 void cRunnerFoundUnitsManager::SetDirectRequestError(const QString& text, bool clearLater)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quendle/AppCommon/FoundUnitsManager.h"
+#include "Quendle/Runner/UserListQuery.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,6 @@
 
 class QTimer;
 class cTestDottedIPAddress;
-class cUserListQuery;
 
 /// The runner's found-units list: "Demo" at the top, then "Other..." for a typed address, then the
 /// units discovery finds, each with its users as its user-list server reports them. A typed address
@@ -25,6 +25,14 @@ class cRunnerFoundUnitsManager : public cFoundUnitsManager
     Q_PROPERTY(bool selectedUnitIsIPAddress READ selectedUnitIsIPAddress NOTIFY selectedUnitIndexChanged)
     Q_PROPERTY(bool hasUserListIPAddressError READ hasUserListIPAddressError NOTIFY userListIPAddressErrorChanged)
     Q_PROPERTY(QString userListIPAddressError READ userListIPAddressError NOTIFY userListIPAddressErrorChanged)
+    /// Why the typed address could not be asked, in the words of a connection unit's failure, set
+    /// with "Failed to discover\nremote unit" and kept until the next request or edit: the reason
+    /// ("Invalid IP address", "Could not resolve unit name" or empty) and, when it is empty, the
+    /// cause ("refused", "unreachable", "timed out" or empty when no unit answered otherwise).
+    Q_PROPERTY(
+        QString userListIPAddressFailureReason READ userListIPAddressFailureReason NOTIFY userListIPAddressErrorChanged)
+    Q_PROPERTY(
+        QString userListIPAddressFailureCause READ userListIPAddressFailureCause NOTIFY userListIPAddressErrorChanged)
 
 public:
     static constexpr int kErrorClearMs = 3000;
@@ -43,6 +51,8 @@ public:
     bool selectedUnitIsIPAddress() const { return mSelectedUnitIndex == kOtherIndex; }
     bool hasUserListIPAddressError() const { return !mUserListIPAddressError.isEmpty(); }
     QString userListIPAddressError() const { return mUserListIPAddressError; }
+    QString userListIPAddressFailureReason() const { return mFailureReason; }
+    QString userListIPAddressFailureCause() const { return mFailureCause; }
 
     cUserListQuery* UserListQuery() const { return mUserListQuery; }
     /// Sets the status text; with `clearLater` it goes again after kErrorClearMs.
@@ -58,12 +68,15 @@ Q_SIGNALS:
     void userListIPAddressErrorChanged();
 
 private Q_SLOTS:
-    void DirectUserListResult(bool Supported, QString Address, QVector<QString> UserList, QVector<bool> HasPassword);
+    void DirectUserListResult(bool Supported, QString Address, QVector<QString> UserList, QVector<bool> HasPassword,
+        cUserListQuery::eDirectOutcome Outcome);
     void ClearDirectRequestError();
     void TcpPingFinishedSlot();
 
 private:
     cQmlUnit* OtherEntry() const;
+    /// Shows that the typed address could not be asked, and why (see the properties).
+    void SetNotReachable(const QString& reason, const QString& cause);
 
     cUserListQuery* mUserListQuery = nullptr;
     // What the pages last asked: the login page may show before the network (and its query) starts.
@@ -71,6 +84,8 @@ private:
     QStringList mSelectedUnitUserList;
     QVector<bool> mSelectedUnitUserHasPasswordList;
     QString mUserListIPAddressError;
+    QString mFailureReason;
+    QString mFailureCause;
     /// Owned: a probe still running when the manager goes is stopped with it.
     std::unique_ptr<cTestDottedIPAddress> mProbe;
     /// The address asked directly.

@@ -30,7 +30,7 @@ bool SameQueuedUnit(const sUnit& a, const sUnit& b)
 
 } // namespace
 
-cUserListQuery::cUserListQuery(cNetworkConnection* networkConnection)
+cUserListQuery::cUserListQuery(cNetworkConnection* networkConnection, const cBuiltUnderPollLock&)
     : cNetObject(kQueryName, 1)
     , mRefreshTimer(new QTimer(this))
     , mNetworkConnection(networkConnection)
@@ -164,9 +164,11 @@ cUserListQuery::sEndedQuery cUserListQuery::EndRunningQuery()
     if (ended.mTarget.isNull())
         return ended;
     ended.mOwnsConnection = mOwnsConnection;
+    ended.mTimedOut = mTimedOutSerial == mQuerySerial;
     if (mDirectQueryInProgress) {
         ended.mDirect = true;
         ended.mDirectAddress = mDirectAddress;
+        ended.mConnectionEnded = mConnectionEndedSerial == mQuerySerial;
         mDirectQueryInProgress = false;
         mDirectQueryPending = false;
     } else {
@@ -203,6 +205,13 @@ void cUserListQuery::CheckPending()
             && mNetworkConnection->GetConnectionIDFromHostName(target.toStdString()) != ZUNET_NO_CONNECTION);
     }
 
+    // The timer belongs to this object's thread; the network message thread gets here too.
+    const int timeoutMs = mAnswerTimeoutMs.load();
+    QMetaObject::invokeMethod(this, HandedOver([this, serial, timeoutMs] {
+        QTimer::singleShot(timeoutMs, this, [this, serial] { AnswerTimedOut(serial); });
+    }),
+        Qt::QueuedConnection);
+
     sParameterLinkingCommand command = LinkCommand(target);
     command.mSync = true;
     // The builder calls back on its own thread with its lock held, and perhaps after this object
@@ -237,7 +246,7 @@ void cUserListQuery::EntrypointMessage(cZUNetMessage& message)
     }
     QVector<QString> userList;
     QVector<bool> hasPassword;
-    ExtractUserList(message, userList, hasPassword);
+    const bool whole = ExtractUserList(message, userList, hasPassword);
 
     const sEndedQuery ended = EndRunningQuery();
     if (ended.mTarget.isNull())
@@ -245,9 +254,11 @@ void cUserListQuery::EntrypointMessage(cZUNetMessage& message)
     // Told on the query's own thread, the lists handed over with the call: a queued signal's copies
     // are made and read inside Qt, where the thread sanitizer cannot see them handed over.
     if (ended.mDirect) {
-        QMetaObject::invokeMethod(this, HandedOver([this, address = ended.mDirectAddress, userList, hasPassword] {
-            Q_EMIT DirectUserListResult(true, address, userList, hasPassword);
-        }),
+        const eDirectOutcome outcome = whole ? Answered : BadReply;
+        QMetaObject::invokeMethod(this,
+            HandedOver([this, address = ended.mDirectAddress, userList, hasPassword, outcome] {
+                Q_EMIT DirectUserListResult(true, address, userList, hasPassword, outcome);
+            }),
             Qt::QueuedConnection);
     } else if (ended.mListed) {
         QMetaObject::invokeMethod(this, HandedOver([this, unit = ended.mUnit, userList, hasPassword] {
@@ -281,6 +292,25 @@ void cUserListQuery::QueryFailed(quint64 serial)
     FailedToLink();
 }
 
+void cUserListQuery::AnswerTimedOut(quint64 serial)
+{
+    QString target;
+    {
+        std::lock_guard<std::recursive_mutex> locker(mMutex);
+        target = TargetLocked();
+        if (serial != mQuerySerial || target.isNull())
+            return; // ended in time
+        mTimedOutSerial = serial;
+    }
+    ZU_ERR("User list of %s not answered in %d ms", target.toUtf8().constData(), mAnswerTimeoutMs.load());
+    FailedToLink();
+}
+
+void cUserListQuery::SetAnswerTimeout(int milliseconds)
+{
+    mAnswerTimeoutMs = milliseconds > 0 ? milliseconds : kAnswerTimeoutMs;
+}
+
 void cUserListQuery::ConnectionEnded(const std::string& host)
 {
     quint64 serial;
@@ -290,6 +320,7 @@ void cUserListQuery::ConnectionEnded(const std::string& host)
         if (target.isNull() || target.toStdString() != host)
             return;
         serial = mQuerySerial;
+        mConnectionEndedSerial = serial;
     }
     QMetaObject::invokeMethod(this, HandedOver([this, serial] { QueryFailed(serial); }), Qt::QueuedConnection);
 }
@@ -299,10 +330,27 @@ void cUserListQuery::FailedToLink()
     const sEndedQuery ended = EndRunningQuery();
     if (ended.mTarget.isNull())
         return;
-    if (ended.mOwnsConnection)
+    // A unit that answered that it has no such server is still connected; a link to a host where
+    // no unit ever answered, or whose connection went, has no connection left.
+    const bool connected = mNetworkConnection
+        && mNetworkConnection->GetConnectionIDFromHostName(ended.mTarget.toStdString()) != ZUNET_NO_CONNECTION;
+    if (ended.mOwnsConnection) {
         DisconnectFromUnit(ended.mTarget);
+    } else if (ended.mTimedOut) {
+        // Over a connection someone else holds, a link that may still be made goes again.
+        sParameterLinkingCommand removal = LinkCommand(ended.mTarget);
+        removal.mRemove = true;
+        cPollLocker locker;
+        if (gSystemBuilder)
+            gSystemBuilder->AddLinkCommandToList(removal, false);
+    }
+    eDirectOutcome outcome = NoUnit;
+    if (ended.mTimedOut)
+        outcome = NoAnswer;
+    else if (connected && !ended.mConnectionEnded)
+        outcome = ServerNotFound;
     if (ended.mDirect)
-        Q_EMIT DirectUserListResult(false, ended.mDirectAddress, {}, {});
+        Q_EMIT DirectUserListResult(false, ended.mDirectAddress, {}, {}, outcome);
     else
         Q_EMIT UserListResult(ended.mUnit, {}, {});
     CheckPending();
@@ -317,10 +365,12 @@ void cUserListQuery::DisconnectFromUnit(const QString& hostName)
         mNetworkConnection->DisconnectConnectionID(connectionId);
 }
 
-void cUserListQuery::ExtractUserList(cZUNetMessage& message, QVector<QString>& userList, QVector<bool>& hasPassword)
+bool cUserListQuery::ExtractUserList(cZUNetMessage& message, QVector<QString>& userList, QVector<bool>& hasPassword)
 {
-    if (!Quendle::ReadUserList(message, userList, hasPassword))
-        ZU_ERR("User list reply of %d bytes ends early; %d users read", int(message.mLength), int(userList.size()));
+    if (Quendle::ReadUserList(message, userList, hasPassword))
+        return true;
+    ZU_ERR("User list reply of %d bytes ends early; %d users read", int(message.mLength), int(userList.size()));
+    return false;
 }
 
 void cUserListQuery::UnitFoundSlot(sUnit Unit)

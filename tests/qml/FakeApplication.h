@@ -103,6 +103,8 @@ class cFakeFoundUnitsManager : public QObject
     Q_PROPERTY(bool selectedUnitIsIPAddress READ selectedUnitIsIPAddress NOTIFY selectedUnitIndexChanged)
     Q_PROPERTY(bool hasUserListIPAddressError READ hasUserListIPAddressError NOTIFY userListIPAddressErrorChanged)
     Q_PROPERTY(QString userListIPAddressError MEMBER mError NOTIFY userListIPAddressErrorChanged)
+    Q_PROPERTY(QString userListIPAddressFailureReason MEMBER mFailureReason NOTIFY userListIPAddressErrorChanged)
+    Q_PROPERTY(QString userListIPAddressFailureCause MEMBER mFailureCause NOTIFY userListIPAddressErrorChanged)
     Q_PROPERTY(QString lastConnectionIpAddress MEMBER mLastIp NOTIFY lastConnectionIpAddressChanged)
 
 public:
@@ -165,6 +167,8 @@ public:
         mUsers.clear();
         mHasPassword.clear();
         mError.clear();
+        mFailureReason.clear();
+        mFailureCause.clear();
         mLastIp.clear();
         Q_EMIT selectedUnitIndexChanged();
         Q_EMIT selectedUnitUserListChanged();
@@ -177,6 +181,8 @@ public:
     QStringList mUsers;
     QVariantList mHasPassword;
     QString mError;
+    QString mFailureReason;
+    QString mFailureCause;
     QString mLastIp;
 
 Q_SIGNALS:

@@ -1,6 +1,9 @@
 // The unit side of ZUNet in a process of its own, for tests and benchmarks that run the runner's
 // connection manager against a real peer:
 //   zunet_test_unit [--listen ADDRESS] [--keepalive-ms N] [--objects N] [--raw-echo-port P] [--audio]
+//                   [--foreign TEXT]
+// With --foreign it is no unit at all, as another kind of device on the unit's port: it accepts
+// plain TCP on ADDRESS:51321 and answers whatever a connection first sends with TEXT, then closes it.
 // With a raw echo port P it also echoes plain TCP on P, and on P + 1 echoes through a hand-off to
 // a second thread, as a message to an object is handed from its connection's thread to dispatch.
 // It accepts connections on ADDRESS:51321 (every IPv4 address by default) and holds the objects
@@ -23,6 +26,7 @@
 #include "ZUNet/QT/NetworkStack.h"
 #include "ZUNet/QT/ServerConnection.h"
 #include "ZUNet/QT/TestSettings.h"
+#include "ZUNet/QT/ZUNetWire.h"
 #include "tests/support/BlockingCall.h"
 #include "tests/support/CommandReader.h"
 #include "tests/support/UnitWatcher.h"
@@ -197,6 +201,38 @@ private:
     std::thread mWriter;
 };
 
+/// Another kind of device on the unit's port: answers the first bytes of each connection with a
+/// fixed text and closes it.
+class cForeignServer : public QTcpServer
+{
+public:
+    cForeignServer(const QByteArray& reply, QObject* parent)
+        : QTcpServer(parent)
+        , mReply(reply)
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            socket->readAll();
+            if (socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            ZU_TRACE("unit: foreign connection");
+            socket->write(mReply);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    const QByteArray mReply;
+};
+
 /// A fader on the unit: the commands move its control.
 class cUnitController : public cContinuousControllerDriver
 {
@@ -232,6 +268,7 @@ int main(int argc, char** argv)
         { "objects", "Number of value objects.", "n", "4" },
         { "raw-echo-port", "Also echo plain TCP on this port.", "port", "0" },
         { "audio", "Hold the audio object \"Controller\" and run ticks." },
+        { "foreign", "No unit: answer plain TCP on the unit's port with this text and close.", "text" },
     });
     parser.process(app);
 
@@ -260,9 +297,17 @@ int main(int argc, char** argv)
         stack.Start();
 
         const QHostAddress listen(parser.value("listen"));
-        cZUNetTCPServer server(nullptr, listen);
-        if (!server.isListening())
-            return 3;
+        std::unique_ptr<cZUNetTCPServer> server;
+        std::unique_ptr<cForeignServer> foreign;
+        if (parser.isSet("foreign")) {
+            foreign = std::make_unique<cForeignServer>(parser.value("foreign").toUtf8(), nullptr);
+            if (!foreign->listen(listen, ZUNetWire::kUnitTcpPort))
+                return 3;
+        } else {
+            server = std::make_unique<cZUNetTCPServer>(nullptr, listen);
+            if (!server->isListening())
+                return 3;
+        }
 
         // Each echo lives on a thread of its own, as a connection does: a thread that has slept
         // since its own last exchange wakes as slowly as a connection's would.

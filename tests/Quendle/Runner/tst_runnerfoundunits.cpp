@@ -1,12 +1,14 @@
 // The runner's found-units list end to end: the unit program of the tests, found by discovery on
 // the test network, listed with its users; typed addresses probed and asked directly with their
-// status texts; late answers and timers of an earlier address; the probe dying with the manager.
+// status texts and, for each way that fails, why; late answers and timers of an earlier address;
+// the probe dying with the manager.
 #include "Quendle/AppCommon/SettingsKeys.h"
 #include "Quendle/Global/ConfigManagerProtocol.h"
 #include "Quendle/Runner/RunnerFoundUnitsManager.h"
 #include "Quendle/Runner/UserListQuery.h"
 #include "ZUNet/QT/NetworkConnection.h"
 #include "ZUNet/QT/TestDottedIPAddress.h"
+#include "ZUNet/QT/TestSettings.h"
 #include "tests/support/Connections.h"
 #include "tests/support/HexData.h"
 #include "tests/support/NetTestHelpers.h"
@@ -33,6 +35,7 @@ const QString kContacting = QStringLiteral("Contacting unit...");
 const QString kNotReachable = QStringLiteral("Failed to discover\nremote unit");
 const QString kNotEnabled = QStringLiteral("User lists\nnot enabled");
 const QString kNotSupported = QStringLiteral("User lists\nnot supported");
+const QString kUnrecognised = QStringLiteral("Unrecognised device");
 const QString kSilentSubnetAddress = QStringLiteral("10.77.0.9"); // on the test subnet, nobody there
 
 using tNames = QVector<QString>;
@@ -47,6 +50,7 @@ struct sManager {
         mClock.start();
         QObject::connect(mManager.get(), &cRunnerFoundUnitsManager::userListIPAddressErrorChanged, [this] {
             mTexts.append(mManager->userListIPAddressError());
+            mWhy.append(mManager->userListIPAddressFailureReason() + '|' + mManager->userListIPAddressFailureCause());
             mShownAt.append(mClock.elapsed());
         });
     }
@@ -94,6 +98,8 @@ struct sManager {
 
     std::unique_ptr<cRunnerFoundUnitsManager> mManager;
     QStringList mTexts;
+    /// "reason|cause" as each text came.
+    QStringList mWhy;
     QVector<qint64> mShownAt;
     QElapsedTimer mClock;
 };
@@ -129,6 +135,8 @@ private Q_SLOTS:
     void discoveredUnitWithItsUsers();
     void typedAddress_data();
     void typedAddress();
+    void unitGoesBeforeItAnswers();
+    void unitThatNeverAnswers();
     void secondRequestWhileProbing();
     void newerTextOutlivesAnEarlierClear();
     void addressEditedWhileProbed();
@@ -156,6 +164,7 @@ void tst_RunnerFoundUnits::init()
 void tst_RunnerFoundUnits::cleanup()
 {
     EndEveryConnection();
+    ZUNetTestSettings::SetProbeTimeout(0);
 }
 
 void tst_RunnerFoundUnits::fixedEntries()
@@ -267,51 +276,101 @@ void tst_RunnerFoundUnits::discoveredUnitWithItsUsers()
     QTRY_COMPARE_WITH_TIMEOUT(manager.Names(), QStringLiteral("Demo,Other..."), 15000);
 }
 
-// A typed address: the texts shown in order (a null text as ""), and the users given to "Other...".
+// A typed address: the texts shown in order (a null text as ""), the users given to "Other...", and
+// why it could not be asked as a connection unit tells it (reason and cause).
 void tst_RunnerFoundUnits::typedAddress_data()
 {
-    QTest::addColumn<QString>("unitProgram"); // "quendle", "zunet" (no user-list server) or none
+    // "quendle", "zunet" (no user-list server), "foreign" (a device that is no unit), "backlog" (a
+    // listener that never answers) or none
+    QTest::addColumn<QString>("unitProgram");
     QTest::addColumn<QString>("config");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("probeTimeoutMs"); // 0: the product's
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<tNames>("names");
     QTest::addColumn<tFlags>("flags");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("cause");
 
     const QString config = ConfigPath();
     const QString noConfig = QStringLiteral("/nonexistent/config.xml");
     const QString unitAddress = QStringLiteral("10.77.0.1");
-    QTest::newRow("users listed") << "quendle" << config << unitAddress << QStringList { kContacting, "" }
-                                  << tNames { "Alice", "Bob", "Admin" } << tFlags { true, false, true };
-    QTest::newRow("user lists not enabled") << "quendle" << noConfig << unitAddress
-                                            << QStringList { kContacting, "", kNotEnabled, "" } << tNames() << tFlags();
+    const QStringList none;
+    const QStringList failedAfterAsking { kContacting, "", kNotReachable, "" };
+    const QStringList failedProbe { kContacting, kNotReachable, "" };
+    auto fixed = [](const char* hex) { return QStringList { "--user-list-reply", hex }; };
+    QTest::newRow("users listed") << "quendle" << config << none << 0 << unitAddress << QStringList { kContacting, "" }
+                                  << tNames { "Alice", "Bob", "Admin" } << tFlags { true, false, true } << ""
+                                  << "";
+    QTest::newRow("user lists not enabled")
+        << "quendle" << noConfig << none << 0 << unitAddress << QStringList { kContacting, "", kNotEnabled, "" }
+        << tNames() << tFlags() << ""
+        << "";
     QTest::newRow("user lists not supported")
-        << "zunet" << config << unitAddress << QStringList { kContacting, "", kNotSupported, "" } << tNames()
-        << tFlags();
-    QTest::newRow("nobody on the subnet") << "none" << config << kSilentSubnetAddress
-                                          << QStringList { kContacting, kNotReachable, "" } << tNames() << tFlags();
-    QTest::newRow("nobody on loopback") << "none" << config << QStringLiteral("127.0.0.9")
-                                        << QStringList { kContacting, kNotReachable, "" } << tNames() << tFlags();
-    QTest::newRow("malformed") << "none" << config << QStringLiteral("10.77.0.256")
-                               << QStringList { kContacting, kNotReachable, "" } << tNames() << tFlags();
-    QTest::newRow("empty") << "none" << config << QStringLiteral("") << QStringList { kContacting, kNotReachable, "" }
-                           << tNames() << tFlags();
+        << "zunet" << config << none << 0 << unitAddress << QStringList { kContacting, "", kNotSupported, "" }
+        << tNames() << tFlags() << ""
+        << "";
+    // A damaged list offers none of its names, not even those read in whole.
+    QTest::newRow("count beyond the reply")
+        << "quendle" << config << fixed("03410001") << 0 << unitAddress
+        << QStringList { kContacting, "", kUnrecognised, "" } << tNames() << tFlags() << ""
+        << "";
+    QTest::newRow("empty reply") << "quendle" << config << fixed("") << 0 << unitAddress
+                                 << QStringList { kContacting, "", kUnrecognised, "" } << tNames() << tFlags() << ""
+                                 << "";
+    // Something accepts the connection, but it is no unit: no cause, as for a connection to it.
+    QTest::newRow("not a unit") << "foreign" << config
+                                << QStringList { "--foreign", "HTTP/1.1 400 Bad Request\r\n\r\n" } << 0 << unitAddress
+                                << failedAfterAsking << tNames() << tFlags() << ""
+                                << "";
+    QTest::newRow("refused") << "none" << config << none << 0 << QStringLiteral("127.0.0.9") << failedProbe << tNames()
+                             << tFlags() << ""
+                             << "refused";
+    // Nobody answers ARP there: the kernel gives up after about 3 s, within a time-out long enough
+    // not to come first.
+    QTest::newRow("unreachable") << "none" << config << none << 10000 << kSilentSubnetAddress << failedProbe << tNames()
+                                 << tFlags() << ""
+                                 << "unreachable";
+    QTest::newRow("timed out") << "backlog" << config << none << 300 << QStringLiteral("127.0.0.5") << failedProbe
+                               << tNames() << tFlags() << ""
+                               << "timed out";
+    QTest::newRow("not an address") << "none" << config << none << 0 << QStringLiteral("10.77.0.256") << failedProbe
+                                    << tNames() << tFlags() << "Invalid IP address"
+                                    << "";
+    QTest::newRow("part of an address") << "none" << config << none << 0 << QStringLiteral("10.77") << failedProbe
+                                        << tNames() << tFlags() << "Could not resolve unit name"
+                                        << "";
+    QTest::newRow("empty") << "none" << config << none << 0 << QStringLiteral("") << failedProbe << tNames() << tFlags()
+                           << "Could not resolve unit name"
+                           << "";
 }
 
 void tst_RunnerFoundUnits::typedAddress()
 {
     QFETCH(QString, unitProgram);
     QFETCH(QString, config);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, probeTimeoutMs);
     QFETCH(QString, address);
     QFETCH(QStringList, texts);
     QFETCH(tNames, names);
     QFETCH(tFlags, flags);
+    QFETCH(QString, reason);
+    QFETCH(QString, cause);
 
+    ZUNetTestSettings::SetProbeTimeout(probeTimeoutMs);
     cQuendleUnit quendleUnit;
     cUnitProcess zunetUnit;
-    if (unitProgram == QLatin1String("quendle"))
-        QVERIFY(quendleUnit.Start(address, config));
-    else if (unitProgram == QLatin1String("zunet"))
-        QVERIFY(zunetUnit.Start({ "--listen", address }));
+    std::unique_ptr<cFullBacklogListener> backlog;
+    if (unitProgram == QLatin1String("quendle")) {
+        QVERIFY(quendleUnit.Start(address, config, arguments));
+    } else if (unitProgram == QLatin1String("zunet") || unitProgram == QLatin1String("foreign")) {
+        QVERIFY(zunetUnit.Start(QStringList { "--listen", address } + arguments));
+    } else if (unitProgram == QLatin1String("backlog")) {
+        backlog = std::make_unique<cFullBacklogListener>(address.toLatin1().constData(), 51321);
+        QVERIFY(backlog->IsValid());
+    }
 
     sManager manager;
     manager.Start();
@@ -322,8 +381,9 @@ void tst_RunnerFoundUnits::typedAddress()
 
     QTRY_COMPARE_WITH_TIMEOUT(manager.mTexts.size(), texts.size() - 1, 20000);
     if (texts.size() > 2) {
-        // A failure text clears itself after three seconds.
+        // A failure text clears itself after three seconds; why stays said.
         QVERIFY(manager->hasUserListIPAddressError());
+        QCOMPARE(manager.mWhy.last(), reason + '|' + cause);
         QTRY_COMPARE_WITH_TIMEOUT(manager.mTexts.size(), texts.size(), 6000);
         const qint64 shown = manager.Shown(texts.size() - 1);
         QVERIFY2(shown >= 2800, qPrintable(QString::number(shown)));
@@ -332,17 +392,62 @@ void tst_RunnerFoundUnits::typedAddress()
     }
     QCOMPARE(manager.mTexts, texts);
     QVERIFY(!manager->hasUserListIPAddressError());
+    QCOMPARE(manager->userListIPAddressFailureReason(), reason);
+    QCOMPARE(manager->userListIPAddressFailureCause(), cause);
     QCOMPARE(manager.OtherUsers(), names);
     // "Other..." is selected: its users are the ones offered.
     QCOMPARE(manager->selectedUnitUserList(), QStringList(names.toList()));
     QCOMPARE(manager->selectedUnitUserHasPasswordList(), flags);
     QCOMPARE(errorChanged.count(), texts.size());
     QTRY_COMPARE(ConnectionTo(address), ZUNET_NO_CONNECTION);
+    if (unitProgram == QLatin1String("foreign"))
+        QVERIFY(zunetUnit.CountLines(QStringLiteral("unit: foreign connection")) >= 2); // the probe, then the query
 
-    // Editing the address empties "Other..." at once.
+    // Editing the address empties "Other..." at once, and forgets why it failed.
     manager->unitIPAddressChanged();
     QVERIFY(manager.OtherUsers().isEmpty());
     QVERIFY(manager->selectedUnitUserList().isEmpty());
+    QVERIFY(manager->userListIPAddressFailureReason().isEmpty());
+    QVERIFY(manager->userListIPAddressFailureCause().isEmpty());
+}
+
+void tst_RunnerFoundUnits::unitGoesBeforeItAnswers()
+{
+    // The unit takes the link but goes before its list comes: no unit answers there any more, which
+    // is not a unit without user lists.
+    const QString address = QStringLiteral("10.77.0.1");
+    cQuendleUnit unit;
+    QVERIFY(unit.Start(address, ConfigPath(), { "--user-list-reply", "silent" }));
+    sManager manager;
+    manager.Start();
+    manager->requestIPAddressUserList(address);
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list asked")));
+    QCOMPARE(manager.mTexts, (QStringList { kContacting, "" }));
+    unit.Kill();
+    QTRY_COMPARE_WITH_TIMEOUT(manager.mTexts, (QStringList { kContacting, "", kNotReachable }), 15000);
+    QCOMPARE(manager.mWhy.last(), QStringLiteral("|"));
+    QVERIFY(manager.OtherUsers().isEmpty());
+    QVERIFY(!manager->UserListQuery()->DirectQueryPending());
+}
+
+void tst_RunnerFoundUnits::unitThatNeverAnswers()
+{
+    // The unit takes the link and never sends its list: once the query's time is up the page is
+    // told that nothing answered in time, and the address can be asked again.
+    const QString address = QStringLiteral("10.77.0.1");
+    cQuendleUnit unit;
+    QVERIFY(unit.Start(address, ConfigPath(), { "--user-list-reply", "silent" }));
+    sManager manager;
+    manager.Start();
+    manager->UserListQuery()->SetAnswerTimeout(1500);
+    manager->requestIPAddressUserList(address);
+    QTRY_COMPARE_WITH_TIMEOUT(manager.mTexts, (QStringList { kContacting, "", kNotReachable }), 15000);
+    QVERIFY2(manager.Shown(2) >= 1400, qPrintable(QString::number(manager.Shown(2))));
+    QCOMPARE(manager.mWhy.last(), QStringLiteral("|timed out"));
+    QVERIFY(!manager->UserListQuery()->DirectQueryPending());
+    QTRY_COMPARE(ConnectionTo(address), ZUNET_NO_CONNECTION);
+    manager->requestIPAddressUserList(address);
+    QTRY_COMPARE_WITH_TIMEOUT(unit.CountLines(QStringLiteral("unit: user list asked")), 2, 15000);
 }
 
 void tst_RunnerFoundUnits::secondRequestWhileProbing()

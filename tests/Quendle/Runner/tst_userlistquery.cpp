@@ -3,6 +3,8 @@
 // goes, and replies that end early.
 #include "Quendle/Global/ConfigManagerProtocol.h"
 #include "Quendle/Runner/UserListQuery.h"
+#include "ZUNet/Core/PollLocker.h"
+#include "ZUNet/Core/RegistryRouter.h"
 #include "ZUNet/Core/SystemBuilder.h"
 #include "ZUNet/QT/NetworkConnection.h"
 #include "tests/support/Connections.h"
@@ -11,13 +13,17 @@
 #include "tests/support/ProbeObject.h"
 #include "tests/support/ThreadSignalSpy.h"
 #include "tests/support/TraceCapture.h"
+#include "tests/support/UnitProcess.h"
 #include "tests/support/quendle/QuendleUnit.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -64,6 +70,37 @@ QJsonObject DescriptionWithUsers(const QJsonArray& users)
     return description;
 }
 
+/// Records, from another thread, whether the poll lock stays held from before the query is
+/// registered until its most derived constructor has ended, as whoever makes it leaves it to the
+/// type. The most derived class here is the test's, built the way the product's are.
+class cWatchedQuery : public cUserListQuery
+{
+public:
+    cWatchedQuery(std::thread& watcher, std::atomic<int>& seen)
+        : cWatchedQuery(sLocked(), cBuiltUnderPollLock(), watcher, seen)
+    {
+    }
+
+private:
+    struct sLocked {
+    };
+    cWatchedQuery(sLocked, const cBuiltUnderPollLock& lock, std::thread& watcher, std::atomic<int>& seen)
+        : cUserListQuery(cNetworkConnection::Instance(), lock)
+    {
+        // Registered now: the syscall thread could dispatch a reply to it from here on.
+        const bool registered = gRegistryRouter->GetHandle(GetName()) == GetHandle();
+        watcher = std::thread([this, &seen, registered] {
+            cPollLocker locker;
+            // 2: the lock came only after the whole construction; 1: during it.
+            seen = registered ? (mBodyEnded.load() ? 2 : 1) : 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mBodyEnded = true;
+    }
+
+    std::atomic<bool> mBodyEnded { false };
+};
+
 } // namespace
 
 class tst_UserListQuery : public QObject
@@ -78,9 +115,12 @@ private Q_SLOTS:
     void directQueryIgnoresASecondRequestUntilDone();
     void sharedConnectionStays();
     void unitGoesBeforeItAnswers();
+    void unitThatNeverAnswersFailsInTime();
+    void unitThatNeverAnswersOverAHeldConnection();
     void foundUnitsAndTheirUsers();
     void foundUnitLostMeanwhile();
     void unitBeingAskedIsNotQueuedAgain();
+    void builtUnderThePollLock();
 
 private:
     QString ConfigPath() const { return TestDataPath(QStringLiteral("config/runner.xml")); }
@@ -90,6 +130,7 @@ private:
 void tst_UserListQuery::initTestCase()
 {
     qRegisterMetaType<sUnit>();
+    qRegisterMetaType<cUserListQuery::eDirectOutcome>();
 }
 
 void tst_UserListQuery::cleanup()
@@ -99,13 +140,14 @@ void tst_UserListQuery::cleanup()
 
 void tst_UserListQuery::directQuery_data()
 {
-    QTest::addColumn<bool>("unitRuns");
+    QTest::addColumn<QString>("program"); // "quendle", "zunet" (a unit without user-list server) or none
     QTest::addColumn<QString>("config");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QJsonObject>("description");
     QTest::addColumn<bool>("supported");
     QTest::addColumn<tNames>("names");
     QTest::addColumn<tFlags>("flags");
+    QTest::addColumn<cUserListQuery::eDirectOutcome>("outcome");
 
     const QJsonObject standard = cQuendleUnit::DefaultDescription();
     const QString config = ConfigPath();
@@ -115,41 +157,49 @@ void tst_UserListQuery::directQuery_data()
     };
     auto fixed = [](const char* hex) { return QStringList { "--user-list-reply", hex }; };
 
-    QTest::newRow("users listed") << true << config << QStringList() << standard << true
-                                  << tNames { "Alice", "Bob", "Admin" } << tFlags { true, false, true };
-    QTest::newRow("user lists not enabled")
-        << true << noConfig << QStringList() << standard << true << tNames() << tFlags();
-    QTest::newRow("UTF-8 names") << true << config << QStringList()
+    QTest::newRow("users listed") << "quendle" << config << QStringList() << standard << true
+                                  << tNames { "Alice", "Bob", "Admin" } << tFlags { true, false, true }
+                                  << cUserListQuery::Answered;
+    QTest::newRow("user lists not enabled") << "quendle" << noConfig << QStringList() << standard << true << tNames()
+                                            << tFlags() << cUserListQuery::Answered;
+    QTest::newRow("UTF-8 names") << "quendle" << config << QStringList()
                                  << DescriptionWithUsers({ user(QString::fromUtf8("Zo\xC3\xAB"), "x"),
                                         user(QString::fromUtf8("\xC3\x86gir"), "") })
                                  << true << tNames { QString::fromUtf8("Zo\xC3\xAB"), QString::fromUtf8("\xC3\x86gir") }
-                                 << tFlags { true, false };
+                                 << tFlags { true, false } << cUserListQuery::Answered;
     QTest::newRow("no unit at the address")
-        << false << config << QStringList() << standard << false << tNames() << tFlags();
-    // Replies that end early give the users read in whole.
-    QTest::newRow("count beyond the data")
-        << true << config << fixed("03410001") << standard << true << tNames { "A" } << tFlags { true };
-    QTest::newRow("name without NUL") << true << config << fixed("01414243") << standard << true << tNames()
-                                      << tFlags();
-    QTest::newRow("flag missing") << true << config << fixed("0241000142 00") << standard << true << tNames { "A" }
-                                  << tFlags { true };
-    QTest::newRow("empty reply") << true << config << fixed("") << standard << true << tNames() << tFlags();
+        << "none" << config << QStringList() << standard << false << tNames() << tFlags() << cUserListQuery::NoUnit;
+    QTest::newRow("no user-list server") << "zunet" << config << QStringList() << standard << false << tNames()
+                                         << tFlags() << cUserListQuery::ServerNotFound;
+    // Replies that end early give the users read in whole, and say that the reply was bad.
+    QTest::newRow("count beyond the data") << "quendle" << config << fixed("03410001") << standard << true
+                                           << tNames { "A" } << tFlags { true } << cUserListQuery::BadReply;
+    QTest::newRow("name without NUL") << "quendle" << config << fixed("01414243") << standard << true << tNames()
+                                      << tFlags() << cUserListQuery::BadReply;
+    QTest::newRow("flag missing") << "quendle" << config << fixed("0241000142 00") << standard << true << tNames { "A" }
+                                  << tFlags { true } << cUserListQuery::BadReply;
+    QTest::newRow("empty reply") << "quendle" << config << fixed("") << standard << true << tNames() << tFlags()
+                                 << cUserListQuery::BadReply;
 }
 
 void tst_UserListQuery::directQuery()
 {
-    QFETCH(bool, unitRuns);
+    QFETCH(QString, program);
     QFETCH(QString, config);
     QFETCH(QStringList, arguments);
     QFETCH(QJsonObject, description);
     QFETCH(bool, supported);
     QFETCH(tNames, names);
     QFETCH(tFlags, flags);
+    QFETCH(cUserListQuery::eDirectOutcome, outcome);
 
     cQuendleUnit unit;
-    const QString address = unitRuns ? kUnitAddress : kNobody;
-    if (unitRuns)
+    cUnitProcess zunetUnit;
+    const QString address = program == QLatin1String("none") ? kNobody : kUnitAddress;
+    if (program == QLatin1String("quendle"))
         QVERIFY(unit.Start(kUnitAddress, config, arguments, description));
+    else if (program == QLatin1String("zunet"))
+        QVERIFY(zunetUnit.Start({ "--listen", kUnitAddress }));
     sQuery query;
     query->RequestDirectUserList(address);
     QVERIFY(query->DirectQueryPending());
@@ -159,6 +209,7 @@ void tst_UserListQuery::directQuery()
     QCOMPARE(result.at(1).toString(), address);
     QCOMPARE(result.at(2).value<tNames>(), names);
     QCOMPARE(result.at(3).value<tFlags>(), flags);
+    QCOMPARE(result.at(4).value<cUserListQuery::eDirectOutcome>(), outcome);
     QVERIFY(!query->DirectQueryPending());
     QCOMPARE(query.mResults.count(), 0);
     // The connection the query opened goes once the answer is in.
@@ -221,11 +272,75 @@ void tst_UserListQuery::unitGoesBeforeItAnswers()
     QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 1, 15000);
     QCOMPARE(query.mDirect.at(0).at(0).toBool(), false);
     QCOMPARE(query.mDirect.at(0).at(1).toString(), kUnitAddress);
+    // Not a unit without user lists: its connection went.
+    QCOMPARE(query.mDirect.at(0).at(4).value<cUserListQuery::eDirectOutcome>(), cUserListQuery::NoUnit);
     QVERIFY(!query->DirectQueryPending());
 
     // The query is free for the next request.
     query->RequestDirectUserList(kNobody);
     QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 2, 15000);
+}
+
+void tst_UserListQuery::unitThatNeverAnswersFailsInTime()
+{
+    // The unit takes the link and never sends its list: the query fails once its time is up and
+    // holds up neither the next direct query nor the found units queued behind it.
+    cQuendleUnit unit;
+    QVERIFY(unit.Start(kUnitAddress, ConfigPath(), { "--user-list-reply", "silent" }));
+    cQuendleUnit other;
+    QVERIFY(other.Start(QStringLiteral("127.0.0.3"), ConfigPath()));
+    sQuery query;
+    QCOMPARE(int(cUserListQuery::kAnswerTimeoutMs), 10000);
+    query->SetAnswerTimeout(1500);
+    QElapsedTimer clock;
+    clock.start();
+    query->RequestDirectUserList(kUnitAddress);
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list asked")));
+    query->SetPaused(false);
+    const sUnit found = FoundUnit(QStringLiteral("127.0.0.3"), QStringLiteral("127.0.0.3"));
+    query->UnitFoundSlot(found);
+    query->SetSelected(QStringLiteral("127.0.0.3"));
+    QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 1, 15000);
+    QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(query.mDirect.at(0).at(0).toBool(), false);
+    QCOMPARE(query.mDirect.at(0).at(1).toString(), kUnitAddress);
+    QCOMPARE(query.mDirect.at(0).at(4).value<cUserListQuery::eDirectOutcome>(), cUserListQuery::NoAnswer);
+    QVERIFY(!query->DirectQueryPending());
+    // The connection the query opened goes with it.
+    QTRY_COMPARE(ConnectionTo(kUnitAddress), ZUNET_NO_CONNECTION);
+
+    // The found unit queued behind it is asked, and answers.
+    QTRY_COMPARE_WITH_TIMEOUT(query.mResults.count(), 2, 15000);
+    QCOMPARE(query.mResults.at(1).at(1).value<tNames>(), (tNames { "Alice", "Bob", "Admin" }));
+    QCOMPARE(query.mDirect.count(), 1);
+}
+
+void tst_UserListQuery::unitThatNeverAnswersOverAHeldConnection()
+{
+    // Another object of the runner holds a connection to the unit: a query that gets no answer in
+    // time leaves that connection and takes its link away again.
+    cQuendleUnit unit;
+    QVERIFY(unit.Start(kUnitAddress, ConfigPath(), { "--user-list-reply", "silent" }));
+    cProbeObject holder("Holder", 1);
+    holder.mSwallowAll = true;
+    QVERIFY(AddSyncLink(kUnitAddress + "/" + Quendle::kUserListServerName, "Holder"));
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list asked")));
+    const UWORD held = ConnectionTo(kUnitAddress);
+    QVERIFY(held != ZUNET_NO_CONNECTION);
+    const ULONG generation = cNetworkConnection::Instance()->GetConnectionGeneration(held);
+
+    sQuery query;
+    query->SetAnswerTimeout(1000);
+    query->RequestDirectUserList(kUnitAddress);
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list asked"), 2));
+    QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 1, 15000);
+    QCOMPARE(query.mDirect.at(0).at(4).value<cUserListQuery::eDirectOutcome>(), cUserListQuery::NoAnswer);
+    QTRY_VERIFY_WITH_TIMEOUT(!gSystemBuilder->IsBusy() && gSystemBuilder->GetQueued() == 0, 10000);
+    QCOMPARE(ConnectionTo(kUnitAddress), held);
+    QCOMPARE(cNetworkConnection::Instance()->GetConnectionGeneration(held), generation);
+    // The query's link is taken away again.
+    QVERIFY(unit.WaitForLine(QStringLiteral("unit: user list link removed")));
+    QCOMPARE(unit.CountLines(QStringLiteral("unit: user list link removed")), 1);
 }
 
 void tst_UserListQuery::foundUnitsAndTheirUsers()
@@ -328,6 +443,19 @@ void tst_UserListQuery::unitBeingAskedIsNotQueuedAgain()
     query->RequestDirectUserList(kNobody);
     QTRY_COMPARE_WITH_TIMEOUT(query.mDirect.count(), 1, 15000);
     QCOMPARE(query.mResults.count(), 2);
+}
+
+void tst_UserListQuery::builtUnderThePollLock()
+{
+    // Made with no lock held by the maker, as the found-units manager makes it.
+    std::thread watcher;
+    std::atomic<int> seen { -1 };
+    auto* query = new cWatchedQuery(watcher, seen);
+    watcher.join();
+    QCOMPARE(seen.load(), 2);
+    QPointer<cUserListQuery> gone(query);
+    query->UnregisterAndDeleteLater();
+    QTRY_VERIFY(gone.isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_UserListQuery)

@@ -468,6 +468,7 @@ Item {
             typeInto("ipAddressField", "10.2.3.4");
             var kept = child("userListProblem");
             manager.userListIPAddressError = "Contacting unit...";
+            manager.userListIPAddressFailureCause = "refused";
             manager.userListIPAddressError = "Failed to discover\nremote unit";
             var shown = child("userListErrorText");
             verify(shown.visible);
@@ -475,8 +476,10 @@ Item {
             verify(!kept.visible);
             manager.userListIPAddressError = "";
             verify(kept.visible);
-            compare(kept.text, "Request Users: failed to discover remote unit");
+            compare(kept.text, "Request Users: The connection was refused at 10.2.3.4: a device answers there, "
+                    + "but no unit accepts connections.");
             verify(kept.font.pixelSize >= 10, kept.font.pixelSize + " px");
+            verify(kept.contentHeight <= kept.height + 1, kept.contentHeight + " > " + kept.height);
             manager.userListIPAddressError = "Contacting unit...";
             manager.userListIPAddressError = "";
             verify(!kept.visible, "a new request keeps the old words");
@@ -485,6 +488,49 @@ Item {
             verify(kept.visible);
             keyClick(Qt.Key_Backspace);
             verify(!kept.visible, "an edit keeps the old words");
+        }
+
+        // Each way a request for the typed address's users fails is named as the failure page names
+        // a failed connection to that address, or in the manager's own words.
+        function test_userListProblemNamed_data() {
+            var failed = "Failed to discover\nremote unit";
+            return [
+                { tag: "refused", address: "10.2.3.4", error: failed, reason: "", cause: "refused",
+                  text: "The connection was refused at 10.2.3.4: a device answers there, but no unit accepts "
+                        + "connections." },
+                { tag: "unreachable", address: "10.2.3.4", error: failed, reason: "", cause: "unreachable",
+                  text: "No unit answers at 10.2.3.4: that address cannot be reached from this computer." },
+                { tag: "timed out", address: "10.2.3.4", error: failed, reason: "", cause: "timed out",
+                  text: "No unit answers at 10.2.3.4: the connection was not answered in time." },
+                { tag: "no unit on the connection", address: "10.2.3.4", error: failed, reason: "", cause: "",
+                  text: "No unit answers at 10.2.3.4: the connection was refused or not answered." },
+                { tag: "not an address", address: "10.2.3.456", error: failed, reason: "Invalid IP address",
+                  cause: "", text: "\"10.2.3.456\" is not a valid address." },
+                { tag: "part of an address", address: "10.2", error: failed, reason: "Could not resolve unit name",
+                  cause: "", text: "\"10.2\" is not a valid address." },
+                { tag: "no user-list server", address: "10.2.3.4", error: "User lists\nnot supported", reason: "",
+                  cause: "", text: "user lists not supported" },
+                { tag: "no users", address: "10.2.3.4", error: "User lists\nnot enabled", reason: "", cause: "",
+                  text: "user lists not enabled" },
+                { tag: "bad reply", address: "10.2.3.4", error: "Unrecognised device", reason: "", cause: "",
+                  text: "unrecognised device" },
+            ];
+        }
+
+        function test_userListProblemNamed(data) {
+            open({});
+            pickRow(1);
+            typeInto("ipAddressField", data.address);
+            manager.userListIPAddressError = "Contacting unit...";
+            manager.userListIPAddressFailureReason = data.reason;
+            manager.userListIPAddressFailureCause = data.cause;
+            manager.userListIPAddressError = data.error;
+            compare(child("userListErrorText").text, data.error);
+            manager.userListIPAddressError = "";
+            var kept = child("userListProblem");
+            verify(kept.visible);
+            compare(kept.text, "Request Users: " + data.text);
+            verify(kept.contentHeight <= kept.height + 1, kept.contentHeight + " > " + kept.height);
         }
 
         function test_backKey_data() {

@@ -39,8 +39,10 @@
 // and shuts down in order when standard input closes. With --raw-port it also accepts plain TCP
 // on that port and sends the stored configuration file's bytes to each connection (the baseline
 // of the download benchmark). With --user-list-reply its user-list server answers every link with
-// those bytes instead of the user list, or not at all. With --nameless-token-failures the manager's
-// own login-token refusals (codes 0 and 1) carry no unit name, as older managers send them.
+// those bytes instead of the user list, or not at all, and reports "unit: user list asked" for each
+// link and "unit: user list link removed" for each link taken away. With --nameless-token-failures
+// the manager's own login-token refusals (codes 0 and 1) carry no unit name, as older managers send
+// them.
 // With --announce it also answers discovery for that find string under the unit name (default
 // "quendle.unit"), as a unit on the LAN does. With --scene the mixer starts in scene N (0 otherwise),
 // as a unit restarted after a recall does. With --meter-run the meters send at their own pace from
@@ -321,6 +323,13 @@ public:
     {
     }
     ~cFixedUserListServer() override { Unregister(); }
+
+    void EntrypointMessage(cZUNetMessage& message) override
+    {
+        if (message.mMethod == M_OBJECT_REMOVE_FROM_INFORM_LIST)
+            ZU_TRACE("unit: user list link removed");
+        cNetObject::EntrypointMessage(message);
+    }
 
     void UpdateNewObject(UWORD connectionId, UWORD handle, UWORD destinationMethod, UWORD) override
     {
