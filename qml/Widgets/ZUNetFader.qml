@@ -76,18 +76,17 @@ WidgetBase {
         Repeater {
             model: fader.showScale ? fader.cppWidget.faderScaleList : null
 
-            delegate: Item {
+            // The line is the mark's own item and its label the line's child: every item costs each
+            // of thousands of views, nine marks a fader.
+            delegate: Rectangle {
                 readonly property real centre: fader.travel * (1 - model.qtObject.ratio) + fader.knobLength / 2
 
                 objectName: "scaleMark"
                 width: upright.width
                 height: 2
                 y: centre - 1
+                color: fader.textColour
 
-                Rectangle {
-                    anchors.fill: parent
-                    color: fader.textColour
-                }
                 Text {
                     objectName: "scaleLabel"
                     // Right of the upright track, which is below it when turned.

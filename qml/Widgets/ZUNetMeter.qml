@@ -24,10 +24,31 @@ WidgetBase {
     readonly property bool melvar: _application.melvarBuild === true
     // Grows by one ":" whenever the image behind the id changes, so the provider is asked again.
     property string imagePostfix: ""
+    property var scaleMarks: []
 
     // Where a level lies along the bar, from the loud end: +18 dB at 0, -40 dB at 1.
     function fraction(db) {
         return 1 - (db - minDb) / (maxDb - minDb);
+    }
+
+    // The scale's marks while it shows, at +10, 0, -10 and -20 dB: made only then, and without a model
+    // and delegates of their own. Drawn over the caption (in the scale's colour, as the caption is).
+    function followScale() {
+        if (showMeterScale === (scaleMarks.length > 0))
+            return;
+        var marks = [];
+        if (showMeterScale) {
+            var component = Qt.createComponent("qrc:/Widgets/MeterScaleMark.qml");
+            var levels = [["10", 10], [" 0", 0], ["10", -10], ["20", -20]];
+            for (var i = 0; i < levels.length; ++i) {
+                marks.push(component.createObject(zuNetMeter, { "meter": zuNetMeter, "label": levels[i][0],
+                                                                "db": levels[i][1] }));
+            }
+        } else {
+            for (var j = 0; j < scaleMarks.length; ++j)
+                scaleMarks[j].destroy();
+        }
+        scaleMarks = marks;
     }
 
     // Full without a widget.
@@ -41,7 +62,11 @@ WidgetBase {
     defaultHeightFraction: 0.3
 
     onCppWidgetChanged: showFullWithoutWidget()
-    Component.onCompleted: showFullWithoutWidget()
+    onShowMeterScaleChanged: followScale()
+    Component.onCompleted: {
+        showFullWithoutWidget();
+        followScale();
+    }
 
     Connections {
         target: zuNetMeter.cppWidget
@@ -127,36 +152,6 @@ WidgetBase {
                 maxDb: zuNetMeter.maxDb * 256
                 levelWithoutWidget: zuNetMeter.maxDb * 256
                 coverColour: Qt.rgba(0, 0, 0, 0.8)
-            }
-        }
-    }
-
-    // The scale: a line and its magnitude at +10, 0, -10 and -20 dB.
-    Repeater {
-        model: zuNetMeter.showMeterScale ? [["10", 10], [" 0", 0], ["10", -10], ["20", -20]] : []
-
-        delegate: Item {
-            readonly property real along: zuNetMeter.fraction(modelData[1])
-
-            objectName: "scaleMark"
-            x: zuNetMeter.contentX + (zuNetMeter.horizontal ? zuNetMeter.contentWidth - zuNetMeter.contentWidth * along : 0)
-            y: zuNetMeter.contentY + (zuNetMeter.horizontal ? 0 : zuNetMeter.contentHeight * along)
-            width: zuNetMeter.horizontal ? 1 : zuNetMeter.contentWidth
-            height: zuNetMeter.horizontal ? zuNetMeter.contentHeight : 1
-
-            Rectangle {
-                objectName: "scaleLine"
-                anchors.fill: parent
-                color: zuNetMeter.textColour
-            }
-            Text {
-                objectName: "scaleText"
-                x: zuNetMeter.horizontal ? -width / 2 : parent.width
-                y: zuNetMeter.horizontal ? parent.height : -font.pixelSize / 2
-                text: modelData[0]
-                color: zuNetMeter.textColour
-                font.family: zuNetMeter.fontFamily
-                font.pixelSize: Math.max(1, 0.03 * (zuNetMeter.horizontal ? zuNetMeter.contentWidth : zuNetMeter.contentHeight))
             }
         }
     }
