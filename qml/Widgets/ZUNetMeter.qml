@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import ZUQml 1.0
 import "qrc:/WidgetBase"
+import "."
 
 // A bar meter: the unit's level as a bar from the quiet end up to the level, upright or on its side,
 // drawn as a gradient or as an image, with a dB scale beside it and a label below. A dark cover hides
@@ -25,6 +26,7 @@ WidgetBase {
     // Grows by one ":" whenever the image behind the id changes, so the provider is asked again.
     property string imagePostfix: ""
     property var scaleMarks: []
+    property Item imageBar: null
 
     // Where a level lies along the bar, from the loud end: +18 dB at 0, -40 dB at 1.
     function fraction(db) {
@@ -51,6 +53,17 @@ WidgetBase {
         scaleMarks = marks;
     }
 
+    // The image bar in place of the gradient, made only for a meter that shows an image: no loader
+    // item in every meter for the few that do.
+    function followImageBar() {
+        if (!gradientBar && !imageBar) {
+            imageBar = imageBarComponent.createObject(bar);
+        } else if (gradientBar && imageBar) {
+            imageBar.destroy();
+            imageBar = null;
+        }
+    }
+
     // Full without a widget.
     function showFullWithoutWidget() {
         if (!cppWidget)
@@ -63,9 +76,11 @@ WidgetBase {
 
     onCppWidgetChanged: showFullWithoutWidget()
     onShowMeterScaleChanged: followScale()
+    onGradientBarChanged: followImageBar()
     Component.onCompleted: {
         showFullWithoutWidget();
         followScale();
+        followImageBar();
     }
 
     Connections {
@@ -99,28 +114,7 @@ WidgetBase {
             radius: Math.max(0, width * zuNetMeter.meterRadius)
             border.width: 1
             border.color: "black"
-            gradient: zuNetMeter.melvar ? melvarMeterGradient : zuMeterGradient
-        }
-
-        Gradient {
-            id: zuMeterGradient
-
-            GradientStop { position: 0; color: Qt.rgba(1, 0, 0, 1) }
-            GradientStop { position: 2.5 / 58; color: Qt.rgba(1, 0, 0, 1) }
-            GradientStop { position: 4.5 / 58; color: Qt.rgba(1, 165 / 255, 0, 1) }
-            GradientStop { position: 15 / 58; color: Qt.rgba(1, 1, 0, 1) }
-            GradientStop { position: 16 / 58; color: Qt.rgba(0, 1, 0, 1) }
-            GradientStop { position: 1; color: Qt.rgba(0, 128 / 255, 0, 1) }
-            GradientStop { position: 90 / 58; color: Qt.rgba(0, 100 / 255, 1, 1) }
-        }
-
-        Gradient {
-            id: melvarMeterGradient
-
-            GradientStop { position: 0; color: Qt.rgba(1, 0, 0, 1) }
-            GradientStop { position: zuNetMeter.fraction(3); color: Qt.rgba(1, 1, 0, 1) }
-            GradientStop { position: zuNetMeter.fraction(-15); color: Qt.rgba(0, 1, 0, 1) }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 1, 1) }
+            gradient: zuNetMeter.melvar ? MeterGradients.secondBrand : MeterGradients.standard
         }
 
         // Over the gradient bar, the part above the level.
@@ -138,21 +132,22 @@ WidgetBase {
             widget: zuNetMeter.gradientBar ? zuNetMeter.cppWidget : null
             levelScale: 256
         }
+    }
 
-        Loader {
+    Component {
+        id: imageBarComponent
+
+        MeterImageBar {
             objectName: "imageBar"
             anchors.fill: parent
-            active: !zuNetMeter.gradientBar
-            sourceComponent: MeterImageBar {
-                imageIdentifier: zuNetMeter.imageIdentifier
-                imagePostfix: zuNetMeter.imagePostfix
-                widget: zuNetMeter.cppWidget
-                levelScale: 256
-                minDb: zuNetMeter.minDb * 256
-                maxDb: zuNetMeter.maxDb * 256
-                levelWithoutWidget: zuNetMeter.maxDb * 256
-                coverColour: Qt.rgba(0, 0, 0, 0.8)
-            }
+            imageIdentifier: zuNetMeter.imageIdentifier
+            imagePostfix: zuNetMeter.imagePostfix
+            widget: zuNetMeter.cppWidget
+            levelScale: 256
+            minDb: zuNetMeter.minDb * 256
+            maxDb: zuNetMeter.maxDb * 256
+            levelWithoutWidget: zuNetMeter.maxDb * 256
+            coverColour: Qt.rgba(0, 0, 0, 0.8)
         }
     }
 

@@ -106,6 +106,11 @@ Item {
             compare(image.overlay, null);
             wait(0);
             compare(image.children.length, 0);
+            // Gone while pressed: the overlay goes with it, quietly.
+            image.overlaid = true;
+            verify(image.overlay !== null);
+            image.destroy();
+            wait(0);
         }
     }
 }
