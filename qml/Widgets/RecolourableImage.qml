@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import "qrc:/WidgetBase/OnDemand.js" as OnDemand
 import "."
 
 // An image of the configuration or of the built-in set, tinted with `colour` where the configuration
@@ -65,6 +64,15 @@ Image {
 
     onWidthChanged: DeferredSize.request(recolourableImage)
     onHeightChanged: DeferredSize.request(recolourableImage)
-    onOverlaidChanged: overlay = OnDemand.follow(overlay, overlaid, "qrc:/Widgets/ImageOverlay.qml", recolourableImage,
-                                                 { "image": recolourableImage })
+    onOverlaidChanged: {
+        if (overlaid && !overlay) {
+            overlay = Qt.createComponent("qrc:/Widgets/ImageOverlay.qml").createObject(recolourableImage,
+                                                                                     { "image": recolourableImage });
+        } else if (!overlaid && overlay) {
+            // Hidden at once: the destruction waits for the event loop, and a frame may come first.
+            overlay.visible = false;
+            overlay.destroy();
+            overlay = null;
+        }
+    }
 }

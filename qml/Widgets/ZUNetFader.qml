@@ -43,8 +43,11 @@ WidgetBase {
     property var scaleMarks: []
 
     function followScale() {
-        for (var i = 0; i < scaleMarks.length; ++i)
+        // Hidden at once: the destruction waits for the event loop, and a frame may come first.
+        for (var i = 0; i < scaleMarks.length; ++i) {
+            scaleMarks[i].visible = false;
             scaleMarks[i].destroy();
+        }
         var marks = [];
         if (scaleMarkCount > 0) {
             var component = Qt.createComponent("qrc:/Widgets/FaderScaleMark.qml");

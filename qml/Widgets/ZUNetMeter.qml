@@ -47,8 +47,11 @@ WidgetBase {
                                                                 "db": levels[i][1] }));
             }
         } else {
-            for (var j = 0; j < scaleMarks.length; ++j)
+            // Hidden at once: the destruction waits for the event loop, and a frame may come first.
+            for (var j = 0; j < scaleMarks.length; ++j) {
+                scaleMarks[j].visible = false;
                 scaleMarks[j].destroy();
+            }
         }
         scaleMarks = marks;
     }
@@ -59,6 +62,7 @@ WidgetBase {
         if (!gradientBar && !imageBar) {
             imageBar = imageBarComponent.createObject(bar);
         } else if (gradientBar && imageBar) {
+            imageBar.visible = false;
             imageBar.destroy();
             imageBar = null;
         }
