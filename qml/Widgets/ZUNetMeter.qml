@@ -34,7 +34,7 @@ WidgetBase {
     }
 
     // The scale's marks while it shows, at +10, 0, -10 and -20 dB: made only then, and without a model
-    // and delegates of their own. Drawn over the caption (in the scale's colour, as the caption is).
+    // and delegates of their own.
     function followScale() {
         if (showMeterScale === (scaleMarks.length > 0))
             return;
@@ -157,6 +157,8 @@ WidgetBase {
 
     Caption {
         objectName: "label"
+        // Over the scale's marks, which are made after it, as it was over them before.
+        z: 1
         x: zuNetMeter.contentX + (zuNetMeter.contentWidth - width) / 2
         y: zuNetMeter.contentY + zuNetMeter.contentHeight + (zuNetMeter.horizontal ? 0.02 * zuNetMeter.contentWidth : 0)
         text: zuNetMeter.caption

@@ -75,6 +75,14 @@ Item {
             compare(texts, ["10", " 0", "10", "20"]);
             var label = findChild(view, "label");
             compare(label.text, "Mix");
+            // The marks lie over the bar and under the label.
+            var bar = findChild(view, "bar");
+            for (var j = 0; j < found.length; ++j) {
+                compare(found[j].parent, view);
+                verify(found[j].z < label.z, "under the label");
+                verify(Array.prototype.indexOf.call(view.children, found[j])
+                       > Array.prototype.indexOf.call(view.children, bar), "over the bar");
+            }
             compare(label.font.pixelSize, 0.7 * 40);
             compare(label.y, 232);
         }
