@@ -1,13 +1,14 @@
 import QtQuick 2.15
-import QtQuick.Window 2.15
 import ZUQml 1.0
+import "."
 
 // A meter's bar drawn as an image of the configuration, upright in its own frame: the image, and over
 // it the cover beyond the level in the image's own shape, that is the image's silhouette in the
 // cover's colour cut at the level. The image provider makes both, once per image, colour and size, and
 // views of one image and size share them: no view masks or layers anything of its own. The image is
-// rendered small at first and at the bar's size (never larger than the window) a random moment after
-// the bar's size last changed, so that many meters resized together spread that work over a second.
+// rendered small at first and at the bar's size (never larger than the window, in which the bar may
+// lie turned) a random moment after the bar's size last changed (DeferredSize), so that many meters
+// resized together spread that work over a second.
 Item {
     id: imageBar
 
@@ -25,10 +26,10 @@ Item {
     // The cover reaches down from the loud end at the top or, inverted, up from the bottom.
     property bool invertY: false
     property color coverColour: Qt.rgba(0, 0, 0, 0.8)
-    // The size both images are rendered at.
+    // The size both images are rendered at; for DeferredSize.
     property size renderedSize: Qt.size(100, 100)
-    // Never rendered larger than this without a window to measure.
-    readonly property int largestSide: 4096
+    property real sizeDue: -1
+    readonly property bool mayLieTurned: true
 
     readonly property string source: "image://imageProvider/" + imageIdentifier + imagePostfix
 
@@ -37,33 +38,17 @@ Item {
         return String(colour).slice(1);
     }
 
-    // The bar's size, within the window's larger side (the bar may lie turned in it).
-    function renderAtItsSize() {
-        if (!(width > 0 && height > 0))
-            return;
-        var window = imageBar.Window;
-        var side = window.width > 0 && window.height > 0 ? Math.max(window.width, window.height) : largestSide;
-        renderedSize = Qt.size(Math.max(1, Math.ceil(Math.min(width, side))), Math.max(1, Math.ceil(Math.min(height, side))));
-    }
-
     function showLevelWithoutWidget() {
         if (!widget)
             level.currentDb = levelWithoutWidget;
     }
 
-    onWidthChanged: sizeTimer.restart()
-    onHeightChanged: sizeTimer.restart()
+    onWidthChanged: DeferredSize.request(imageBar)
+    onHeightChanged: DeferredSize.request(imageBar)
     onWidgetChanged: showLevelWithoutWidget()
     Component.onCompleted: {
         showLevelWithoutWidget();
-        sizeTimer.restart();
-    }
-
-    Timer {
-        id: sizeTimer
-
-        interval: 1000 * Math.random()
-        onTriggered: imageBar.renderAtItsSize()
+        DeferredSize.request(imageBar);
     }
 
     Image {

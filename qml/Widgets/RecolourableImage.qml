@@ -1,15 +1,16 @@
 import QtQuick 2.15
-import QtQuick.Window 2.15
+import "."
 
 // An image of the configuration or of the built-in set, tinted with `colour` where the configuration
 // calls the id recolourable. The image provider tints it, once per image, colour and size: views
 // of the same image, colour and size share one pixmap and texture, and the view is a plain image
 // (a shader layer per view was more than thousands of widgets could afford). Drawn small at first
-// and again at its size a random moment later, so that a page of many images does not render them
-// all at once. Never rendered larger than the window: a widget many pages wide would otherwise
-// render (and hold) an image of its whole size. While `overlaid`, the image's own shape in
-// `overlayColour` lies over it (the pressed look), served by the provider as well.
-Item {
+// and again at its size a random moment later (DeferredSize), so that a page of many images does
+// not render them all at once, and never larger than the window: a widget many pages wide would
+// otherwise render (and hold) an image of its whole size. While `overlaid`, the image's own shape in
+// `overlayColour` lies over it (the pressed look), served by the provider as well and made only
+// while shown. The image is the view's item itself: every item costs each of thousands of views.
+Image {
     id: recolourableImage
 
     property string imageIdentifier: "_default"
@@ -38,6 +39,13 @@ Item {
     readonly property string baseSource: "image://imageProvider/" + imageIdentifier + imagePostfix
                                          + (fit ? ":preserveAspectFit" : "")
 
+    // For DeferredSize.
+    property size renderedSize: Qt.size(100, 100)
+    property real sizeDue: -1
+    readonly property bool mayLieTurned: false
+
+    property Item overlay: null
+
     // For the widget's signal that the image behind its id changed.
     function reload() {
         imagePostfix += ":";
@@ -48,47 +56,23 @@ Item {
         return String(colour).slice(1);
     }
 
-    Image {
-        id: image
+    objectName: "image"
+    source: baseSource + (recolourable ? ":recolour=" + hex(colour) + "," + hex(matchColour) : "")
+    sourceSize: renderedSize
+    fillMode: fit ? Image.PreserveAspectFit : Image.Stretch
+    smooth: true
 
-        objectName: "image"
-        anchors.fill: parent
-        source: recolourableImage.baseSource
-                + (recolourableImage.recolourable
-                   ? ":recolour=" + recolourableImage.hex(recolourableImage.colour) + ","
-                     + recolourableImage.hex(recolourableImage.matchColour)
-                   : "")
-        sourceSize: Qt.size(100, 100)
-        fillMode: recolourableImage.fit ? Image.PreserveAspectFit : Image.Stretch
-        smooth: true
-
-        onWidthChanged: resizeTimer.restart()
-        onHeightChanged: resizeTimer.restart()
-
-        Timer {
-            id: resizeTimer
-
-            interval: 1000 * Math.random()
-            onTriggered: {
-                var window = image.Window;
-                if (image.width > 0 && image.height > 0 && window.width > 0 && window.height > 0)
-                    image.sourceSize = Qt.size(Math.min(image.width, window.width),
-                                               Math.min(image.height, window.height));
-            }
-        }
-    }
-
-    // Made only while shown: a page of controls holds no overlay images until one is pressed.
-    Loader {
-        objectName: "overlayLoader"
-        anchors.fill: parent
-        active: recolourableImage.overlaid
-        sourceComponent: Image {
-            objectName: "overlay"
-            source: recolourableImage.baseSource + ":silhouette=" + recolourableImage.hex(recolourableImage.overlayColour)
-            sourceSize: image.sourceSize
-            fillMode: image.fillMode
-            smooth: true
+    onWidthChanged: DeferredSize.request(recolourableImage)
+    onHeightChanged: DeferredSize.request(recolourableImage)
+    onOverlaidChanged: {
+        if (overlaid && !overlay) {
+            overlay = Qt.createComponent("qrc:/Widgets/ImageOverlay.qml").createObject(recolourableImage,
+                                                                                     { "image": recolourableImage });
+        } else if (!overlaid && overlay) {
+            // Hidden at once: the destruction waits for the event loop, and a frame may come first.
+            overlay.visible = false;
+            overlay.destroy();
+            overlay = null;
         }
     }
 }

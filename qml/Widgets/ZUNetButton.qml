@@ -31,17 +31,35 @@ WidgetBase {
     readonly property string stateImage: altValue ? imageAltIdentifier : value ? imageOnIdentifier : imageOffIdentifier
     readonly property bool stateImageSet: stateImage !== "_basic" && stateImage !== ""
     readonly property bool down: mouseArea.pressed && mouseArea.containsPress
+    // Without a state image: the face in the state's colour and, while pressed, the shade over it,
+    // each made only while shown (most buttons show an image, and few are pressed at any time).
+    readonly property bool faceShown: !stateImageSet
+    readonly property bool shadeShown: down && !stateImageSet
+    property Item face: null
+    property Item shade: null
 
-    Rectangle {
-        objectName: "buttonFace"
-        x: button.contentX
-        y: button.contentY
-        width: button.contentWidth
-        height: button.contentHeight
-        radius: button.cornerRadius * width
-        color: button.stateColour
-        visible: !button.stateImageSet
+    function follow(current, wanted, properties) {
+        if (wanted && !current)
+            return Qt.createComponent("qrc:/Widgets/ButtonFace.qml").createObject(button, properties);
+        // Hidden at once: the destruction waits for the event loop, and a frame may come first.
+        if (!wanted && current) {
+            current.visible = false;
+            current.destroy();
+        }
+        return wanted ? current : null;
     }
+
+    onFaceShownChanged: face = follow(face, faceShown, {
+        "objectName": "buttonFace",
+        "button": button,
+        "color": Qt.binding(function() { return button.stateColour; })
+    })
+    onShadeShownChanged: shade = follow(shade, shadeShown, {
+        "objectName": "pressedOverlay",
+        "button": button,
+        "color": Qt.rgba(0, 0, 0, 0.2),
+        "z": 0.5
+    })
 
     // One image for the state shown: a toggle changes its id, and the image cache keeps the others.
     RecolourableImage {
@@ -69,19 +87,10 @@ WidgetBase {
         function onAltImageChanged() { image.reload(); }
     }
 
-    Rectangle {
-        objectName: "pressedOverlay"
-        x: button.contentX
-        y: button.contentY
-        width: button.contentWidth
-        height: button.contentHeight
-        radius: button.cornerRadius * width
-        color: Qt.rgba(0, 0, 0, 0.2)
-        visible: button.down && !button.stateImageSet
-    }
-
     Caption {
         objectName: "caption"
+        // Over the face and its shade, which are made after it.
+        z: 1
         readonly property real margin: 0.05 * Math.min(button.contentWidth, button.contentHeight)
         x: button.contentX + margin
         y: button.contentY + margin
@@ -114,6 +123,7 @@ WidgetBase {
         id: mouseArea
 
         objectName: "buttonMouseArea"
+        z: 1
         x: button.contentX
         y: button.contentY
         width: button.contentWidth

@@ -37,6 +37,28 @@ WidgetBase {
     // The knob's top edge along the upright track.
     readonly property real knobOffset: travel * (1 - value)
     readonly property bool pressed: touchPoint.pressed
+    // The scale's marks while it shows, one for each of the widget's marks: made again whenever the
+    // widget's list is, and without a model and delegates of their own.
+    readonly property int scaleMarkCount: showScale && cppWidget ? cppWidget.faderScaleList.count : 0
+    property var scaleMarks: []
+
+    function followScale() {
+        // Hidden at once: the destruction waits for the event loop, and a frame may come first.
+        for (var i = 0; i < scaleMarks.length; ++i) {
+            scaleMarks[i].visible = false;
+            scaleMarks[i].destroy();
+        }
+        var marks = [];
+        if (scaleMarkCount > 0) {
+            var component = Qt.createComponent("qrc:/Widgets/FaderScaleMark.qml");
+            var list = cppWidget.faderScaleList;
+            for (var j = 0; j < scaleMarkCount; ++j)
+                marks.push(component.createObject(upright, { "fader": fader, "mark": list.get(j) }));
+        }
+        scaleMarks = marks;
+    }
+
+    onScaleMarkCountChanged: followScale()
 
     Connections {
         target: fader.cppWidget
@@ -73,36 +95,6 @@ WidgetBase {
             overlayColour: fader.overlayColour
         }
 
-        Repeater {
-            model: fader.showScale ? fader.cppWidget.faderScaleList : null
-
-            delegate: Item {
-                readonly property real centre: fader.travel * (1 - model.qtObject.ratio) + fader.knobLength / 2
-
-                objectName: "scaleMark"
-                width: upright.width
-                height: 2
-                y: centre - 1
-
-                Rectangle {
-                    anchors.fill: parent
-                    color: fader.textColour
-                }
-                Text {
-                    objectName: "scaleLabel"
-                    // Right of the upright track, which is below it when turned.
-                    x: upright.width
-                    y: 1 - height / 2
-                    // Upright to the reader in both orientations.
-                    rotation: fader.horizontal ? -90 : 0
-                    text: model.qtObject.label
-                    color: fader.textColour
-                    font.family: fader.fontFamily
-                    font.pixelSize: Math.max(1, 0.03 * fader.length)
-                }
-            }
-        }
-
         RecolourableImage {
             id: knob
 
@@ -113,6 +105,8 @@ WidgetBase {
             transform: Translate {
                 y: fader.knobOffset
             }
+            // Over the scale's marks, which are made after it.
+            z: 1
             imageIdentifier: fader.knobIdentifier
             colour: fader.knobColour
             overlaid: fader.pressed
@@ -129,6 +123,7 @@ WidgetBase {
 
             objectName: "touchArea"
             anchors.fill: parent
+            z: 1
             maximumTouchPoints: 1
             touchPoints: [
                 TouchPoint {

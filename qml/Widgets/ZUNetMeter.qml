@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import ZUQml 1.0
 import "qrc:/WidgetBase"
+import "."
 
 // A bar meter: the unit's level as a bar from the quiet end up to the level, upright or on its side,
 // drawn as a gradient or as an image, with a dB scale beside it and a label below. A dark cover hides
@@ -24,10 +25,47 @@ WidgetBase {
     readonly property bool melvar: _application.melvarBuild === true
     // Grows by one ":" whenever the image behind the id changes, so the provider is asked again.
     property string imagePostfix: ""
+    property var scaleMarks: []
+    property Item imageBar: null
 
     // Where a level lies along the bar, from the loud end: +18 dB at 0, -40 dB at 1.
     function fraction(db) {
         return 1 - (db - minDb) / (maxDb - minDb);
+    }
+
+    // The scale's marks while it shows, at +10, 0, -10 and -20 dB: made only then, and without a model
+    // and delegates of their own.
+    function followScale() {
+        if (showMeterScale === (scaleMarks.length > 0))
+            return;
+        var marks = [];
+        if (showMeterScale) {
+            var component = Qt.createComponent("qrc:/Widgets/MeterScaleMark.qml");
+            var levels = [["10", 10], [" 0", 0], ["10", -10], ["20", -20]];
+            for (var i = 0; i < levels.length; ++i) {
+                marks.push(component.createObject(zuNetMeter, { "meter": zuNetMeter, "label": levels[i][0],
+                                                                "db": levels[i][1] }));
+            }
+        } else {
+            // Hidden at once: the destruction waits for the event loop, and a frame may come first.
+            for (var j = 0; j < scaleMarks.length; ++j) {
+                scaleMarks[j].visible = false;
+                scaleMarks[j].destroy();
+            }
+        }
+        scaleMarks = marks;
+    }
+
+    // The image bar in place of the gradient, made only for a meter that shows an image: no loader
+    // item in every meter for the few that do.
+    function followImageBar() {
+        if (!gradientBar && !imageBar) {
+            imageBar = imageBarComponent.createObject(bar);
+        } else if (gradientBar && imageBar) {
+            imageBar.visible = false;
+            imageBar.destroy();
+            imageBar = null;
+        }
     }
 
     // Full without a widget.
@@ -41,7 +79,13 @@ WidgetBase {
     defaultHeightFraction: 0.3
 
     onCppWidgetChanged: showFullWithoutWidget()
-    Component.onCompleted: showFullWithoutWidget()
+    onShowMeterScaleChanged: followScale()
+    onGradientBarChanged: followImageBar()
+    Component.onCompleted: {
+        showFullWithoutWidget();
+        followScale();
+        followImageBar();
+    }
 
     Connections {
         target: zuNetMeter.cppWidget
@@ -74,28 +118,7 @@ WidgetBase {
             radius: Math.max(0, width * zuNetMeter.meterRadius)
             border.width: 1
             border.color: "black"
-            gradient: zuNetMeter.melvar ? melvarMeterGradient : zuMeterGradient
-        }
-
-        Gradient {
-            id: zuMeterGradient
-
-            GradientStop { position: 0; color: Qt.rgba(1, 0, 0, 1) }
-            GradientStop { position: 2.5 / 58; color: Qt.rgba(1, 0, 0, 1) }
-            GradientStop { position: 4.5 / 58; color: Qt.rgba(1, 165 / 255, 0, 1) }
-            GradientStop { position: 15 / 58; color: Qt.rgba(1, 1, 0, 1) }
-            GradientStop { position: 16 / 58; color: Qt.rgba(0, 1, 0, 1) }
-            GradientStop { position: 1; color: Qt.rgba(0, 128 / 255, 0, 1) }
-            GradientStop { position: 90 / 58; color: Qt.rgba(0, 100 / 255, 1, 1) }
-        }
-
-        Gradient {
-            id: melvarMeterGradient
-
-            GradientStop { position: 0; color: Qt.rgba(1, 0, 0, 1) }
-            GradientStop { position: zuNetMeter.fraction(3); color: Qt.rgba(1, 1, 0, 1) }
-            GradientStop { position: zuNetMeter.fraction(-15); color: Qt.rgba(0, 1, 0, 1) }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 1, 1) }
+            gradient: zuNetMeter.melvar ? MeterGradients.secondBrand : MeterGradients.standard
         }
 
         // Over the gradient bar, the part above the level.
@@ -113,56 +136,29 @@ WidgetBase {
             widget: zuNetMeter.gradientBar ? zuNetMeter.cppWidget : null
             levelScale: 256
         }
-
-        Loader {
-            objectName: "imageBar"
-            anchors.fill: parent
-            active: !zuNetMeter.gradientBar
-            sourceComponent: MeterImageBar {
-                imageIdentifier: zuNetMeter.imageIdentifier
-                imagePostfix: zuNetMeter.imagePostfix
-                widget: zuNetMeter.cppWidget
-                levelScale: 256
-                minDb: zuNetMeter.minDb * 256
-                maxDb: zuNetMeter.maxDb * 256
-                levelWithoutWidget: zuNetMeter.maxDb * 256
-                coverColour: Qt.rgba(0, 0, 0, 0.8)
-            }
-        }
     }
 
-    // The scale: a line and its magnitude at +10, 0, -10 and -20 dB.
-    Repeater {
-        model: zuNetMeter.showMeterScale ? [["10", 10], [" 0", 0], ["10", -10], ["20", -20]] : []
+    Component {
+        id: imageBarComponent
 
-        delegate: Item {
-            readonly property real along: zuNetMeter.fraction(modelData[1])
-
-            objectName: "scaleMark"
-            x: zuNetMeter.contentX + (zuNetMeter.horizontal ? zuNetMeter.contentWidth - zuNetMeter.contentWidth * along : 0)
-            y: zuNetMeter.contentY + (zuNetMeter.horizontal ? 0 : zuNetMeter.contentHeight * along)
-            width: zuNetMeter.horizontal ? 1 : zuNetMeter.contentWidth
-            height: zuNetMeter.horizontal ? zuNetMeter.contentHeight : 1
-
-            Rectangle {
-                objectName: "scaleLine"
-                anchors.fill: parent
-                color: zuNetMeter.textColour
-            }
-            Text {
-                objectName: "scaleText"
-                x: zuNetMeter.horizontal ? -width / 2 : parent.width
-                y: zuNetMeter.horizontal ? parent.height : -font.pixelSize / 2
-                text: modelData[0]
-                color: zuNetMeter.textColour
-                font.family: zuNetMeter.fontFamily
-                font.pixelSize: Math.max(1, 0.03 * (zuNetMeter.horizontal ? zuNetMeter.contentWidth : zuNetMeter.contentHeight))
-            }
+        MeterImageBar {
+            objectName: "imageBar"
+            anchors.fill: parent
+            imageIdentifier: zuNetMeter.imageIdentifier
+            imagePostfix: zuNetMeter.imagePostfix
+            widget: zuNetMeter.cppWidget
+            levelScale: 256
+            minDb: zuNetMeter.minDb * 256
+            maxDb: zuNetMeter.maxDb * 256
+            levelWithoutWidget: zuNetMeter.maxDb * 256
+            coverColour: Qt.rgba(0, 0, 0, 0.8)
         }
     }
 
     Caption {
         objectName: "label"
+        // Over the scale's marks, which are made after it, as it was over them before.
+        z: 1
         x: zuNetMeter.contentX + (zuNetMeter.contentWidth - width) / 2
         y: zuNetMeter.contentY + zuNetMeter.contentHeight + (zuNetMeter.horizontal ? 0.02 * zuNetMeter.contentWidth : 0)
         text: zuNetMeter.caption

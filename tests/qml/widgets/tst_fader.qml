@@ -64,6 +64,44 @@ Item {
             compare(marks(view), 0);
         }
 
+        function scaleMarks(item, found) {
+            if (item.objectName === "scaleMark")
+                found.push(item);
+            for (var i = 0; i < item.children.length; ++i)
+                scaleMarks(item.children[i], found);
+            return found;
+        }
+
+        function test_scaleFollowsTheWidgetsMarks_data() {
+            return [
+                { tag: "audio taper", attributes: '' },
+                { tag: "linear, -40 to +6 dB", attributes: 'audioTaper="off" minGain="-40" maxGain="6"' },
+                { tag: "linear, -40 to +6 dB, on its side",
+                  attributes: 'audioTaper="off" minGain="-40" maxGain="6" orientation="horizontal"' },
+            ];
+        }
+
+        // One mark for each of the widget's, in its order, with its label, its line where the knob's
+        // centre stands at it, under the knob; and none once the widget's list is emptied.
+        function test_scaleFollowsTheWidgetsMarks(data) {
+            var view = makeFader('x="0.1" y="0.1" width="0.1" height="0.8" ' + data.attributes);
+            var list = view.cppWidget.faderScaleList;
+            var found = scaleMarks(view, []);
+            verify(list.count > 2);
+            compare(found.length, list.count);
+            var knob = findChild(view, "knob");
+            for (var i = 0; i < found.length; ++i) {
+                var mark = list.get(i);
+                compare(findChild(found[i], "scaleLabel").text, mark.label);
+                fuzzyCompare(found[i].y, view.travel * (1 - mark.ratio) + view.knobLength / 2 - 1, 0.001);
+                compare(found[i].parent, knob.parent);
+                verify(found[i].z < knob.z, "under the knob");
+            }
+            list.clear();
+            wait(0);
+            compare(scaleMarks(view, []).length, 0);
+        }
+
         function test_dragMovesByTheFingersTravel() {
             var view = upright();
             var area = findChild(view, "touchArea");

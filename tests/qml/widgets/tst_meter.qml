@@ -67,14 +67,22 @@ Item {
             compare(found.length, 4);
             var texts = [];
             for (var i = 0; i < found.length; ++i) {
-                texts.push(found[i].children[1].text);
+                texts.push(findChild(found[i], "scaleText").text);
                 fuzzyCompare(found[i].y, 232 * [8, 18, 28, 38][i] / 58, 0.001);
                 // Whole pixels.
-                fuzzyCompare(found[i].children[1].font.pixelSize, 0.03 * 232, 0.5);
+                fuzzyCompare(findChild(found[i], "scaleText").font.pixelSize, 0.03 * 232, 0.5);
             }
             compare(texts, ["10", " 0", "10", "20"]);
             var label = findChild(view, "label");
             compare(label.text, "Mix");
+            // The marks lie over the bar and under the label.
+            var bar = findChild(view, "bar");
+            for (var j = 0; j < found.length; ++j) {
+                compare(found[j].parent, view);
+                verify(found[j].z < label.z, "under the label");
+                verify(Array.prototype.indexOf.call(view.children, found[j])
+                       > Array.prototype.indexOf.call(view.children, bar), "over the bar");
+            }
             compare(label.font.pixelSize, 0.7 * 40);
             compare(label.y, 232);
         }

@@ -14,10 +14,12 @@ Item {
         name: "ZUNetButton"
         when: windowShown
 
-        function button(attributes) {
+        // Without state images unless `images` gives them.
+        function button(attributes, images) {
+            if (images === undefined)
+                images = 'onImageResourceId="_basic" offImageResourceId="_basic"';
             var widgets = _application.load('<Layout><Widget id="1" type="zunet_button" x="0" y="0" width="0.5" '
-                                            + 'height="0.5" colour="#FF0000" offColour="#00FF00" '
-                                            + 'onImageResourceId="_basic" offImageResourceId="_basic" '
+                                            + 'height="0.5" colour="#FF0000" offColour="#00FF00" ' + images + ' '
                                             + attributes + '/></Layout>');
             compare(widgets.length, 1);
             var component = Qt.createComponent(_application.viewUrl("zunet_button"));
@@ -36,6 +38,39 @@ Item {
             verify(Qt.colorEqual(view.stateColour, "#ff0000"));
             mouseClick(view, 50, 50);
             compare(view.value, false);
+        }
+
+        function shown(view, name) {
+            var item = findChild(view, name);
+            return item !== null && item.visible;
+        }
+
+        // A button without a state image draws its face in the state's colour and, while pressed, a
+        // shade over it, made only then; a button with an image draws neither.
+        function test_faceAndShadeOnlyWhileShown_data() {
+            return [
+                { tag: "colour", images: undefined, face: true },
+                { tag: "image", images: 'onImageResourceId="default_btn_on_0" offImageResourceId="default_btn_off_0"',
+                  face: false },
+            ];
+        }
+
+        function test_faceAndShadeOnlyWhileShown(data) {
+            var view = button('function="mute"', data.images);
+            compare(shown(view, "buttonFace"), data.face);
+            compare(findChild(view, "buttonImage").visible, !data.face);
+            if (data.face)
+                verify(Qt.colorEqual(findChild(view, "buttonFace").color, "#00ff00"));
+            compare(findChild(view, "pressedOverlay"), null);
+            mousePress(view, 50, 50);
+            compare(shown(view, "pressedOverlay"), data.face);
+            compare(findChild(view, "buttonImage").overlaid, !data.face);
+            mouseRelease(view, 50, 50);
+            compare(shown(view, "pressedOverlay"), false, "hidden at the release");
+            wait(0);
+            compare(findChild(view, "pressedOverlay"), null);
+            if (data.face)
+                verify(Qt.colorEqual(findChild(view, "buttonFace").color, "#ff0000"), "lit");
         }
 
         function test_levelButtonPulses() {
