@@ -324,10 +324,11 @@ struct sWorld {
     }
 
     static int Added(QQuickItem* page) { return page->property("itemsAddedToIncubation").toInt(); }
+    /// Every view made and, on the content page, every group of views joined the scene.
     static bool Done(QQuickItem* page)
     {
         return Added(page) > 0 && page->property("itemsCompletedIncubation").toInt() == Added(page)
-            && page->property("percentIncubationCompleted").toInt() == 100;
+            && page->property("percentIncubationCompleted").toInt() == 100 && !page->property("revealing").toBool();
     }
     bool Done() const { return Done(mPage); }
 

@@ -42,9 +42,15 @@ Rectangle {
     // software scene graph each group is drawn by a renderer of its own (a layer): one renderer's
     // first frame grows with the square of its nodes, as each node is weighed against the regions
     // of all drawn before it, so groups of a bounded size keep a page's cost linear.
-    readonly property int viewsPerGroup: 256
+    property int viewsPerGroup: 256
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
     property var viewGroups: []
+    // Once the page is made its groups join the scene one a frame, each after the frame showing
+    // the one before was presented: a frame then draws one group for the first time and only
+    // composes those already drawn, where the whole page at once held the window for seconds.
+    // Groups of the set not shown take no frame; a change of orientation shows the other set so.
+    property int groupsShown: 0
+    property bool revealing: false
     property Item openGroup: null
     property int openGroupCount: 0
     property int itemsCompletedIncubation: 0
@@ -147,6 +153,8 @@ Rectangle {
             }
         }
         updateLandscapePortraitVisibility();
+        if (!filling)
+            startRevealing();
     }
 
     function createLayout(layout, addToLandscapeItems) {
@@ -170,7 +178,10 @@ Rectangle {
 
     function groupFor(addToLandscapeItems) {
         if (!openGroup || openGroupCount >= viewsPerGroup) {
-            openGroup = viewGroup.createObject(views, { "landscapeSet": addToLandscapeItems });
+            openGroup = viewGroup.createObject(views, {
+                "landscapeSet": addToLandscapeItems,
+                "index": viewGroups.length
+            });
             viewGroups.push(openGroup);
             openGroupCount = 0;
         }
@@ -194,6 +205,9 @@ Rectangle {
         shownViewsWaiting = [];
         shownViewsNext = 0;
         filling = false;
+        revealing = false;
+        groupsShown = 0;
+        revealRescue.stop();
         destroyItems(dynamicallyCreatedLandscapeItems);
         destroyItems(dynamicallyCreatedPortraitItems);
         dynamicallyCreatedLandscapeItems = [];
@@ -327,7 +341,44 @@ Rectangle {
             shownViewsWaiting = [];
             shownViewsNext = 0;
             filling = false;
+            startRevealing();
         }
+    }
+
+    function groupInSet(group) {
+        return singleLayoutIsAnyOrientation || group.landscapeSet === landscape;
+    }
+
+    function startRevealing() {
+        groupsShown = 0;
+        revealing = !filling && viewGroups.length > 0;
+        revealNextGroup();
+    }
+
+    // Shows the next group of the set in view, and with it the other set's groups up to the one
+    // after it; with no window to present frames, the rest at once.
+    function revealNextGroup() {
+        if (!revealing)
+            return;
+        var groups = viewGroups;
+        var next = groupsShown;
+        var window = contentPage.Window.window;
+        if (!window || !window.visible) {
+            next = groups.length;
+        } else {
+            while (next < groups.length && !groupInSet(groups[next]))
+                ++next;
+            if (next < groups.length)
+                ++next;
+            while (next < groups.length && !groupInSet(groups[next]))
+                ++next;
+        }
+        groupsShown = next;
+        revealing = next < groups.length;
+        if (revealing)
+            revealRescue.restart();
+        else
+            revealRescue.stop();
     }
 
     function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
@@ -361,6 +412,9 @@ Rectangle {
     function updateLandscapePortraitVisibility() {
         if (singleLayoutIsAnyOrientation)
             return;
+        // The set coming into view joins group by group too.
+        if (revealing || groupsShown > 0)
+            startRevealing();
         var i;
         for (i = 0; i < dynamicallyCreatedLandscapeItems.length; ++i) {
             if (dynamicallyCreatedLandscapeItems[i])
@@ -379,6 +433,31 @@ Rectangle {
         onTriggered: contentPage.makeShownViewsSlice()
     }
 
+    // A frame presented (told on the GUI thread, from whichever thread draws): the next group
+    // joins on the next turn of the event loop.
+    Connections {
+        target: contentPage.revealing ? contentPage.Window.window : null
+
+        function onFrameSwapped() {
+            revealTurn.start();
+        }
+    }
+
+    Timer {
+        id: revealTurn
+
+        interval: 0
+        onTriggered: contentPage.revealNextGroup()
+    }
+
+    // A change that draws nothing presents no frame: the reveal goes on without one then.
+    Timer {
+        id: revealRescue
+
+        interval: 500
+        onTriggered: contentPage.revealNextGroup()
+    }
+
     // The top-level views, out of the scene while the page fills.
     Item {
         id: views
@@ -394,10 +473,12 @@ Rectangle {
 
         Item {
             property bool landscapeSet: true
+            property int index: 0
 
             width: views.width
             height: views.height
-            visible: contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape
+            visible: index < contentPage.groupsShown && (contentPage.singleLayoutIsAnyOrientation
+                                                     || landscapeSet === contentPage.landscape)
             layer.enabled: contentPage.groupsLayered
         }
     }
