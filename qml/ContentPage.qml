@@ -45,11 +45,14 @@ Rectangle {
     property int viewsPerGroup: 256
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
     property var viewGroups: []
-    // Once the page is made its groups join the scene one a frame, each after the frame showing
-    // the one before was presented: a frame then draws one group for the first time and only
-    // composes those already drawn, where the whole page at once held the window for seconds.
-    // Groups of the set not shown take no frame; a change of orientation shows the other set so.
-    property int groupsShown: 0
+    // A group is made out of the window, and once the page is made the groups of the set in view
+    // join it one a frame, each after the frame showing the one before was presented: a frame
+    // then draws one group for the first time and only composes those already drawn, where the
+    // whole page at once held the window for seconds. Out of the window, the views cost the
+    // window's frames nothing while they are made and wait. A change of orientation brings the
+    // other set's groups in so. `revealing` holds from the page's creation until the last group
+    // of the set in view joined.
+    property int groupsEntered: 0
     property bool revealing: false
     property Item openGroup: null
     property int openGroupCount: 0
@@ -82,7 +85,12 @@ Rectangle {
     x: (holderWidth - width) / 2
     y: (holderHeight - height) / 2
 
-    onLandscapeChanged: updateLandscapePortraitVisibility()
+    onLandscapeChanged: {
+        updateLandscapePortraitVisibility();
+        // The set coming into view joins group by group too; a reveal on its way picks it up.
+        if (!singleLayoutIsAnyOrientation && !revealing)
+            startRevealing();
+    }
     onShowConnectionWarningChanged: connectionBanner.visible = showConnectionWarning
 
     function createContent() {
@@ -153,8 +161,7 @@ Rectangle {
             }
         }
         updateLandscapePortraitVisibility();
-        if (!filling)
-            startRevealing();
+        startRevealing();
     }
 
     function createLayout(layout, addToLandscapeItems) {
@@ -178,10 +185,7 @@ Rectangle {
 
     function groupFor(addToLandscapeItems) {
         if (!openGroup || openGroupCount >= viewsPerGroup) {
-            openGroup = viewGroup.createObject(views, {
-                "landscapeSet": addToLandscapeItems,
-                "index": viewGroups.length
-            });
+            openGroup = viewGroup.createObject(null, { "landscapeSet": addToLandscapeItems });
             viewGroups.push(openGroup);
             openGroupCount = 0;
         }
@@ -206,7 +210,7 @@ Rectangle {
         shownViewsNext = 0;
         filling = false;
         revealing = false;
-        groupsShown = 0;
+        groupsEntered = 0;
         revealRescue.stop();
         destroyItems(dynamicallyCreatedLandscapeItems);
         destroyItems(dynamicallyCreatedPortraitItems);
@@ -341,7 +345,7 @@ Rectangle {
             shownViewsWaiting = [];
             shownViewsNext = 0;
             filling = false;
-            startRevealing();
+            revealNextGroup();
         }
     }
 
@@ -350,31 +354,30 @@ Rectangle {
     }
 
     function startRevealing() {
-        groupsShown = 0;
-        revealing = !filling && viewGroups.length > 0;
+        revealing = viewGroups.length > 0;
         revealNextGroup();
     }
 
-    // Shows the next group of the set in view, and with it the other set's groups up to the one
-    // after it; with no window to present frames, the rest at once.
+    // Brings the next group of the set in view into the window; with no window to present
+    // frames, all of them at once.
     function revealNextGroup() {
-        if (!revealing)
+        if (!revealing || filling)
             return;
         var groups = viewGroups;
-        var next = groupsShown;
         var window = contentPage.Window.window;
-        if (!window || !window.visible) {
-            next = groups.length;
-        } else {
-            while (next < groups.length && !groupInSet(groups[next]))
-                ++next;
-            if (next < groups.length)
-                ++next;
-            while (next < groups.length && !groupInSet(groups[next]))
-                ++next;
+        var all = !window || !window.visible;
+        var enteredOne = false;
+        for (var g = 0; g < groups.length; ++g) {
+            var group = groups[g];
+            if (group.parent !== null || !groupInSet(group))
+                continue;
+            if (enteredOne)
+                break;
+            group.parent = views;
+            ++groupsEntered;
+            enteredOne = !all;
         }
-        groupsShown = next;
-        revealing = next < groups.length;
+        revealing = g < groups.length;
         if (revealing)
             revealRescue.restart();
         else
@@ -412,9 +415,6 @@ Rectangle {
     function updateLandscapePortraitVisibility() {
         if (singleLayoutIsAnyOrientation)
             return;
-        // The set coming into view joins group by group too.
-        if (revealing || groupsShown > 0)
-            startRevealing();
         var i;
         for (i = 0; i < dynamicallyCreatedLandscapeItems.length; ++i) {
             if (dynamicallyCreatedLandscapeItems[i])
@@ -473,12 +473,12 @@ Rectangle {
 
         Item {
             property bool landscapeSet: true
-            property int index: 0
 
             width: views.width
             height: views.height
-            visible: index < contentPage.groupsShown && (contentPage.singleLayoutIsAnyOrientation
-                                                     || landscapeSet === contentPage.landscape)
+            // Not shown before it joins the window, as far as its views can tell.
+            visible: parent !== null
+                     && (contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape)
             layer.enabled: contentPage.groupsLayered
         }
     }

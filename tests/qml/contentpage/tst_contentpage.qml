@@ -330,6 +330,7 @@ Item {
             page.createContent();
             tryCompare(page, "percentIncubationCompleted", 100);
             tryCompare(page, "filling", false);
+            tryCompare(page, "revealing", false);
             var views = findChild(page, "views");
             compare(page.viewGroups.length, 2);
             // Within a group the views' own z stacks them; across groups, each group's views lie
@@ -455,7 +456,7 @@ Item {
                 page.createContent();
                 compare(page.filling, count > page.viewsMadeAtOnceBound);
                 if (!page.filling)
-                    compare(page.groupsShown, 1, "the first group joins with the page");
+                    compare(page.groupsEntered, 1, "the first group joins with the page");
             }, groups);
             compare(page.viewGroups.length, groups);
             var expected = [];
@@ -467,7 +468,7 @@ Item {
             compare(page.dynamicallyCreatedLandscapeItems.length, count);
 
             page.destroyContent();
-            compare(page.groupsShown, 0);
+            compare(page.groupsEntered, 0);
             verify(!page.revealing);
             page.createContent();
             verify(page.filling || page.revealing, "on its way");
