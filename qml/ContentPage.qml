@@ -30,10 +30,17 @@ Rectangle {
     // for a page of a hundred or so widgets to show whole at once.
     readonly property int viewsMadeAtOnceBound: 128
     property int viewsMadeAtOnce: 0
+    property int viewsBegun: 0
     // The shown views past the bound, made in slices between frames (the engine alone gives them
     // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
     property var shownViewsWaiting: []
     property int shownViewsNext: 0
+    // Top-level views begun by one createContent, the rest begun by the slices in their stacking
+    // order: beginning a view's creation costs too, and thousands begun at once held the window
+    // for half a second.
+    property int viewsBegunAtOnceBound: 512
+    property var viewsToBegin: []
+    property int viewsToBeginNext: 0
     // While shown views wait for their slices the page's views are kept out of the scene and shown
     // together once the last is made: every frame draws the whole page, so frames drawing a page
     // that grows between them cost the square of its views.
@@ -102,6 +109,7 @@ Rectangle {
         itemsAddedToIncubation = 0;
         itemsCompletedIncubation = 0;
         viewsMadeAtOnce = 0;
+        viewsBegun = 0;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -179,8 +187,19 @@ Rectangle {
             return (zs[a] - zs[b]) || (a - b);
         });
         openGroup = null;
-        for (i = 0; i < count; ++i)
-            createWidget(widgets.get(order[i]), groupFor(addToLandscapeItems), addToLandscapeItems);
+        for (i = 0; i < count; ++i) {
+            var cppWidget = widgets.get(order[i]);
+            var group = groupFor(addToLandscapeItems);
+            if (viewsBegun < viewsBegunAtOnceBound) {
+                ++viewsBegun;
+                createWidget(cppWidget, group, addToLandscapeItems);
+            } else {
+                viewsToBegin.push({ "cppWidget": cppWidget, "group": group, "landscape": addToLandscapeItems });
+                filling = true;
+                if (!creationSlices.running)
+                    creationSlices.start();
+            }
+        }
     }
 
     function groupFor(addToLandscapeItems) {
@@ -208,6 +227,8 @@ Rectangle {
         }
         shownViewsWaiting = [];
         shownViewsNext = 0;
+        viewsToBegin = [];
+        viewsToBeginNext = 0;
         filling = false;
         revealing = false;
         groupsEntered = 0;
@@ -328,10 +349,19 @@ Rectangle {
         };
     }
 
-    // One slice of the waiting shown views, 8 ms at most: half a frame, the other half left to
-    // the window's own work (what the slices make is out of the scene until the last is made).
+    // One slice of the views still to begin and then of the waiting shown views, 8 ms at most:
+    // half a frame, the other half left to the window's own work (what the slices make is out of
+    // the scene until the last is made).
     function makeShownViewsSlice() {
         var end = Date.now() + 8;
+        var toBegin = viewsToBegin;
+        while (viewsToBeginNext < toBegin.length && Date.now() < end) {
+            var begin = toBegin[viewsToBeginNext];
+            toBegin[viewsToBeginNext++] = null;
+            // A widget gone with its configuration since has no view to make.
+            if (begin.cppWidget)
+                createWidget(begin.cppWidget, begin.group, begin.landscape);
+        }
         var waiting = shownViewsWaiting;
         while (shownViewsNext < waiting.length && Date.now() < end) {
             var entry = waiting[shownViewsNext];
@@ -339,11 +369,13 @@ Rectangle {
             if (entry.generation === contentGeneration && entry.incubator.status === Component.Loading)
                 entry.incubator.forceCompletion();
         }
-        if (shownViewsNext < waiting.length) {
+        if (viewsToBeginNext < toBegin.length || shownViewsNext < shownViewsWaiting.length) {
             creationSlices.start();
         } else {
             shownViewsWaiting = [];
             shownViewsNext = 0;
+            viewsToBegin = [];
+            viewsToBeginNext = 0;
             filling = false;
             revealNextGroup();
         }

@@ -311,6 +311,52 @@ Item {
                 verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
         }
 
+        // Past a bound, top-level views are not even begun by createContent: the slices begin them
+        // in their stacking order, and the page is made and shown whole all the same.
+        function test_viewsBegunInSlices() {
+            page.viewsBegunAtOnceBound = 8;
+            page.viewsPerGroup = 4;
+            var count = 40;
+            var widgets = "";
+            for (var i = 0; i < count; ++i)
+                widgets += '<Widget id="' + (i + 1) + '" type="swatch:' + colours[i % 3] + '" x="' + ((i % 10) * 0.1)
+                        + '" y="' + (Math.floor(i / 10) * 0.1) + '" width="0.1" height="0.1" z="' + (i % 2) + '"/>';
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            compare(page.itemsAddedToIncubation, count);
+            compare(page.itemsCompletedIncubation, 8);
+            compare(pendingCount(), 0);
+            compare(page.viewsToBegin.length, count - 8);
+            verify(page.filling);
+            verify(page.revealing);
+            compare(page.groupsEntered, 0);
+            // Begun by z, then in the document's order: the even ids first.
+            compare(page.dynamicallyCreatedLandscapeItems[7].cppWidget, _application.findWidget(0, 15));
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
+            verify(!page.filling);
+            compare(page.viewsToBegin.length, 0);
+            compare(page.dynamicallyCreatedLandscapeItems.length, count);
+            compare(_application.completionItemCount(), 0);
+            compare(page.viewGroups.length, 10);
+            for (var g = 0; g < page.viewGroups.length; ++g) {
+                var group = page.viewGroups[g];
+                verify(group.visible, "group " + g + " shown");
+                compare(group.children.length, 4);
+                for (var c = 0; c < group.children.length; ++c)
+                    compare(group.children[c].cppWidget.z, g < 5 ? 0 : 1, "group " + g + " view " + c);
+            }
+            // Torn down while beginning: nothing of it is begun later.
+            page.createContent();
+            verify(page.viewsToBegin.length > 0);
+            page.destroyContent();
+            compare(page.viewsToBegin.length, 0);
+            wait(50);
+            compare(page.itemsCompletedIncubation, 8);
+            compare(page.dynamicallyCreatedLandscapeItems.length, 0);
+            compare(pendingCount(), 0);
+        }
+
         // Whether widget `a` stacks below `b` as siblings: by z, then in the document's order.
         function before(a, b) {
             return a.z < b.z || (a.z === b.z && a.widgetId < b.widgetId);
