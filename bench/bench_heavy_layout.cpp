@@ -116,7 +116,7 @@ benchmark::Counter PerWidget(int widgets)
 
 /// Each round reads the layout and puts it on line, the two timed apart: the read as the
 /// configuration reads it, then going on line in slices as sign-in does, with the longest the
-/// GUI thread was held at once. The heap and resident memory are those of the first layout read.
+/// GUI thread was held at once. The heap and resident memory are those of a layout read before.
 void BM_ReadAndGoOnline(benchmark::State& state)
 {
     const int widgets = int(state.range(0));
@@ -126,30 +126,26 @@ void BM_ReadAndGoOnline(benchmark::State& state)
         state.SkipWithError("no unit");
         return;
     }
+    // One read untimed first, which also finds what a read layout holds.
     malloc_trim(0);
-    double heapPerWidget = -1;
-    double resident = 0;
+    const size_t heapBefore = mallinfo2().uordblks;
+    cRunnerLayout* first = Read(document);
+    const double heapPerWidget = double(mallinfo2().uordblks - heapBefore) / widgets;
+    const double resident = double(ResidentBytes());
+    const int read = first ? first->getTotalNumWidgets() : 0;
+    Drop(first);
+    if (read != widgets) {
+        state.SkipWithError("widgets missing");
+        return;
+    }
     qint64 readNs = 0;
     qint64 onlineNs = 0;
     double longest = 0;
     for (auto _ : state) {
-        const size_t heapBefore = mallinfo2().uordblks;
         QElapsedTimer timer;
         timer.start();
         cRunnerLayout* layout = Read(document);
         readNs += timer.nsecsElapsed();
-        state.PauseTiming();
-        if (heapPerWidget < 0) {
-            heapPerWidget = double(mallinfo2().uordblks - heapBefore) / widgets;
-            resident = double(ResidentBytes());
-        }
-        const int read = layout ? layout->getTotalNumWidgets() : 0;
-        if (read != widgets) {
-            Drop(layout);
-            state.SkipWithError("widgets missing");
-            return;
-        }
-        state.ResumeTiming();
         timer.restart();
         QElapsedTimer held;
         held.start();
