@@ -61,6 +61,8 @@ Rectangle {
     // of the set in view joined.
     property int groupsEntered: 0
     property bool revealing: false
+    // A group entered and no frame has been synchronised since: the next waits for one.
+    property bool groupAwaitingFrame: false
     property Item openGroup: null
     property int openGroupCount: 0
     property int itemsCompletedIncubation: 0
@@ -232,6 +234,7 @@ Rectangle {
         filling = false;
         revealing = false;
         groupsEntered = 0;
+        groupAwaitingFrame = false;
         revealRescue.stop();
         destroyItems(dynamicallyCreatedLandscapeItems);
         destroyItems(dynamicallyCreatedPortraitItems);
@@ -393,7 +396,7 @@ Rectangle {
     // Brings the next group of the set in view into the window; with no window to present
     // frames, all of them at once.
     function revealNextGroup() {
-        if (!revealing || filling)
+        if (!revealing || filling || groupAwaitingFrame)
             return;
         var groups = viewGroups;
         var window = contentPage.Window.window;
@@ -410,6 +413,7 @@ Rectangle {
             enteredOne = !all;
         }
         revealing = g < groups.length;
+        groupAwaitingFrame = revealing && enteredOne;
         if (revealing)
             revealRescue.restart();
         else
@@ -465,10 +469,16 @@ Rectangle {
         onTriggered: contentPage.makeShownViewsSlice()
     }
 
-    // A frame presented (told on the GUI thread, from whichever thread draws): the next group
-    // joins on the next turn of the event loop.
+    // A frame synchronised after the last group entered holds it; once a frame is presented
+    // (told on the GUI thread, from whichever thread draws) the next group joins on the next turn
+    // of the event loop. A frame presented that was synchronised before cannot let two groups
+    // into one frame: the one after it holds the last already.
     Connections {
         target: contentPage.revealing ? contentPage.Window.window : null
+
+        function onAfterAnimating() {
+            contentPage.groupAwaitingFrame = false;
+        }
 
         function onFrameSwapped() {
             revealTurn.start();
@@ -487,7 +497,10 @@ Rectangle {
         id: revealRescue
 
         interval: 500
-        onTriggered: contentPage.revealNextGroup()
+        onTriggered: {
+            contentPage.groupAwaitingFrame = false;
+            contentPage.revealNextGroup();
+        }
     }
 
     // The top-level views, out of the scene while the page fills.

@@ -330,7 +330,7 @@ Item {
             verify(page.filling);
             verify(page.revealing);
             compare(page.groupsEntered, 0);
-            // Begun by z, then in the document's order: the even ids first.
+            // Begun by z, then in the document's order: the widgets of z 0 (odd ids) first.
             compare(page.dynamicallyCreatedLandscapeItems[7].cppWidget, _application.findWidget(0, 15));
             tryCompare(page, "percentIncubationCompleted", 100);
             tryCompare(page, "revealing", false);
@@ -529,6 +529,33 @@ Item {
             tryCompare(page, "revealing", false);
             compare(page.viewGroups.length, 1);
             verify(page.viewGroups[0].visible);
+        }
+
+        // Each group that joined is drawn by its layer where the software scene graph draws (as
+        // here): made out of the window, its layer's drawing item joins the page with it.
+        function test_joinedGroupsLayered() {
+            page.viewsPerGroup = 4;
+            var count = 12;
+            var widgets = "";
+            for (var i = 0; i < count; ++i)
+                widgets += swatch(i + 1, (i % 4) * 0.25, Math.floor(i / 4) * 0.3, 0.2, 0.2, colours[i % 3]);
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            tryCompare(page, "revealing", false);
+            compare(page.viewGroups.length, 3);
+            var views = findChild(page, "views");
+            var layers = [];
+            for (i = 0; i < views.children.length; ++i) {
+                if (String(views.children[i]).indexOf("ShaderEffectSource") >= 0)
+                    layers.push(views.children[i]);
+            }
+            compare(layers.length, page.groupsLayered ? 3 : 0);
+            for (i = 0; i < layers.length; ++i) {
+                verify(layers[i].visible, "layer " + i + " shown");
+                compare(layers[i].width, views.width);
+                compare(layers[i].height, views.height);
+                compare(layers[i].sourceItem, page.viewGroups[i]);
+            }
         }
 
         // A change of orientation hides the set going out at once and shows the other one group a
