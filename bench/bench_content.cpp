@@ -324,10 +324,11 @@ struct sWorld {
     }
 
     static int Added(QQuickItem* page) { return page->property("itemsAddedToIncubation").toInt(); }
+    /// Every view made and, on the content page, every group of views joined the scene.
     static bool Done(QQuickItem* page)
     {
         return Added(page) > 0 && page->property("itemsCompletedIncubation").toInt() == Added(page)
-            && page->property("percentIncubationCompleted").toInt() == 100;
+            && page->property("percentIncubationCompleted").toInt() == 100 && !page->property("revealing").toBool();
     }
     bool Done() const { return Done(mPage); }
 
@@ -585,13 +586,22 @@ void BM_CreateHeavyContent(benchmark::State& state)
     }
     sWorld::sRound views;
     double longestGap = 0;
+    double longestGapEnd = 0; // seconds into the round
     for (auto _ : state) {
+        // What the layout read left to collect is given back before the watch starts: it belongs
+        // to no page.
+        world.Empty(world.mPage);
+        QElapsedTimer round;
+        round.start();
         QElapsedTimer gap;
         gap.start();
         QTimer ticks;
         ticks.setInterval(5);
         QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, gap.nsecsElapsed() / 1e6);
+            if (gap.nsecsElapsed() / 1e6 > longestGap) {
+                longestGap = gap.nsecsElapsed() / 1e6;
+                longestGapEnd = round.nsecsElapsed() / 1e9;
+            }
             gap.restart();
         });
         ticks.start();
@@ -612,6 +622,7 @@ void BM_CreateHeavyContent(benchmark::State& state)
     }
     state.counters["rss_MB"] = double(ResidentBytes()) / 1e6;
     state.counters["longest_stall_ms"] = longestGap;
+    state.counters["longest_stall_ended_s"] = longestGapEnd;
     world.Empty(world.mPage);
 }
 /// 1,000 to 20,000 widgets; in short mode 1,000 alone.

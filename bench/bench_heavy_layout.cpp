@@ -3,7 +3,8 @@
 // on line with their unit connected and signed in, as the configuration does at sign-in. The read
 // is timed beside a bare QXmlStreamReader pass over the same bytes in the same run; per widget the
 // time, the heap held once read and the resident memory are reported, and for going on line the
-// time per widget and the longest the GUI thread was held at once (a slice). Names are not asked
+// time per widget and the longest the GUI thread was held at once (a slice); one loop does both,
+// each round reading the layout it then puts on line. Names are not asked
 // for here (the unit has no configuration client), so going on line is the widgets' own part: the
 // request key, the driver, the pass over the layout. The layouts are read without the
 // configuration's bound on widgets, to see the cost past it.
@@ -113,7 +114,10 @@ benchmark::Counter PerWidget(int widgets)
         widgets * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_ReadLayout(benchmark::State& state)
+/// Each round reads the layout and puts it on line, the two timed apart: the read as the
+/// configuration reads it, then going on line in slices as sign-in does, with the longest the
+/// GUI thread was held at once. The heap and resident memory are those of a layout read before.
+void BM_ReadAndGoOnline(benchmark::State& state)
 {
     const int widgets = int(state.range(0));
     const int kind = int(state.range(1));
@@ -122,49 +126,27 @@ void BM_ReadLayout(benchmark::State& state)
         state.SkipWithError("no unit");
         return;
     }
+    // One read untimed first, which also finds what a read layout holds.
     malloc_trim(0);
     const size_t heapBefore = mallinfo2().uordblks;
-    cRunnerLayout* held = Read(document);
+    cRunnerLayout* first = Read(document);
     const double heapPerWidget = double(mallinfo2().uordblks - heapBefore) / widgets;
     const double resident = double(ResidentBytes());
-    const int read = held ? held->getTotalNumWidgets() : 0;
-    Drop(held);
+    const int read = first ? first->getTotalNumWidgets() : 0;
+    Drop(first);
     if (read != widgets) {
         state.SkipWithError("widgets missing");
         return;
     }
-    for (auto _ : state) {
-        cRunnerLayout* layout = Read(document);
-        state.PauseTiming();
-        Drop(layout);
-        state.ResumeTiming();
-    }
-    state.counters["widgets"] = widgets;
-    state.counters["us_per_widget"] = PerWidget(widgets);
-    state.counters["heap_bytes_per_widget"] = heapPerWidget;
-    state.counters["resident_mb"] = resident / 1048576.0;
-}
-
-void BM_BareXmlPass(benchmark::State& state)
-{
-    BareXmlPass<true>(state, LayoutDocument(int(state.range(0)), int(state.range(1))));
-    state.counters["us_per_widget"] = PerWidget(int(state.range(0)));
-}
-
-void BM_GoOnline(benchmark::State& state)
-{
-    const int widgets = int(state.range(0));
-    const int kind = int(state.range(1));
-    const QByteArray document = LayoutDocument(widgets, kind);
-    if (!World().mUnit) {
-        state.SkipWithError("no unit");
-        return;
-    }
+    qint64 readNs = 0;
+    qint64 onlineNs = 0;
     double longest = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        QElapsedTimer timer;
+        timer.start();
         cRunnerLayout* layout = Read(document);
-        state.ResumeTiming();
+        readNs += timer.nsecsElapsed();
+        timer.restart();
         QElapsedTimer held;
         held.start();
         layout->SetOnline();
@@ -174,13 +156,25 @@ void BM_GoOnline(benchmark::State& state)
             QCoreApplication::processEvents();
             longest = std::max(longest, held.nsecsElapsed() / 1e6);
         }
+        onlineNs += timer.nsecsElapsed();
         state.PauseTiming();
         Drop(layout);
         state.ResumeTiming();
     }
+    const double perWidget = 1e3 * double(state.iterations()) * widgets;
     state.counters["widgets"] = widgets;
     state.counters["us_per_widget"] = PerWidget(widgets);
+    state.counters["read_us_per_widget"] = readNs / perWidget;
+    state.counters["online_us_per_widget"] = onlineNs / perWidget;
     state.counters["longest_stall_ms"] = longest;
+    state.counters["heap_bytes_per_widget"] = heapPerWidget;
+    state.counters["resident_mb"] = resident / 1048576.0;
+}
+
+void BM_BareXmlPass(benchmark::State& state)
+{
+    BareXmlPass<true>(state, LayoutDocument(int(state.range(0)), int(state.range(1))));
+    state.counters["us_per_widget"] = PerWidget(int(state.range(0)));
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark)
@@ -192,9 +186,8 @@ void Sizes(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgNames({ "widgets", "kind" })->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 }
 
-BENCHMARK(BM_ReadLayout)->Apply(Sizes);
+BENCHMARK(BM_ReadAndGoOnline)->Apply(Sizes);
 BENCHMARK(BM_BareXmlPass)->Apply(Sizes);
-BENCHMARK(BM_GoOnline)->Apply(Sizes);
 
 } // namespace
 

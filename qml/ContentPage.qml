@@ -30,10 +30,17 @@ Rectangle {
     // for a page of a hundred or so widgets to show whole at once.
     readonly property int viewsMadeAtOnceBound: 128
     property int viewsMadeAtOnce: 0
+    property int viewsBegun: 0
     // The shown views past the bound, made in slices between frames (the engine alone gives them
     // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
     property var shownViewsWaiting: []
     property int shownViewsNext: 0
+    // Top-level views begun by one createContent, the rest begun by the slices in their stacking
+    // order: beginning a view's creation costs too, and thousands begun at once held the window
+    // for half a second.
+    property int viewsBegunAtOnceBound: 512
+    property var viewsToBegin: []
+    property int viewsToBeginNext: 0
     // While shown views wait for their slices the page's views are kept out of the scene and shown
     // together once the last is made: every frame draws the whole page, so frames drawing a page
     // that grows between them cost the square of its views.
@@ -42,9 +49,20 @@ Rectangle {
     // software scene graph each group is drawn by a renderer of its own (a layer): one renderer's
     // first frame grows with the square of its nodes, as each node is weighed against the regions
     // of all drawn before it, so groups of a bounded size keep a page's cost linear.
-    readonly property int viewsPerGroup: 256
+    property int viewsPerGroup: 256
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
     property var viewGroups: []
+    // A group is made out of the window, and once the page is made the groups of the set in view
+    // join it one a frame, each after the frame showing the one before was presented: a frame
+    // then draws one group for the first time and only composes those already drawn, where the
+    // whole page at once held the window for seconds. Out of the window, the views cost the
+    // window's frames nothing while they are made and wait. A change of orientation brings the
+    // other set's groups in so. `revealing` holds from the page's creation until the last group
+    // of the set in view joined.
+    property int groupsEntered: 0
+    property bool revealing: false
+    // A group entered and no frame has been synchronised since: the next waits for one.
+    property bool groupAwaitingFrame: false
     property Item openGroup: null
     property int openGroupCount: 0
     property int itemsCompletedIncubation: 0
@@ -76,7 +94,12 @@ Rectangle {
     x: (holderWidth - width) / 2
     y: (holderHeight - height) / 2
 
-    onLandscapeChanged: updateLandscapePortraitVisibility()
+    onLandscapeChanged: {
+        updateLandscapePortraitVisibility();
+        // The set coming into view joins group by group too; a reveal on its way picks it up.
+        if (!singleLayoutIsAnyOrientation && !revealing)
+            startRevealing();
+    }
     onShowConnectionWarningChanged: connectionBanner.visible = showConnectionWarning
 
     function createContent() {
@@ -88,6 +111,7 @@ Rectangle {
         itemsAddedToIncubation = 0;
         itemsCompletedIncubation = 0;
         viewsMadeAtOnce = 0;
+        viewsBegun = 0;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -147,6 +171,7 @@ Rectangle {
             }
         }
         updateLandscapePortraitVisibility();
+        startRevealing();
     }
 
     function createLayout(layout, addToLandscapeItems) {
@@ -164,13 +189,24 @@ Rectangle {
             return (zs[a] - zs[b]) || (a - b);
         });
         openGroup = null;
-        for (i = 0; i < count; ++i)
-            createWidget(widgets.get(order[i]), groupFor(addToLandscapeItems), addToLandscapeItems);
+        for (i = 0; i < count; ++i) {
+            var cppWidget = widgets.get(order[i]);
+            var group = groupFor(addToLandscapeItems);
+            if (viewsBegun < viewsBegunAtOnceBound) {
+                ++viewsBegun;
+                createWidget(cppWidget, group, addToLandscapeItems);
+            } else {
+                viewsToBegin.push({ "cppWidget": cppWidget, "group": group, "landscape": addToLandscapeItems });
+                filling = true;
+                if (!creationSlices.running)
+                    creationSlices.start();
+            }
+        }
     }
 
     function groupFor(addToLandscapeItems) {
         if (!openGroup || openGroupCount >= viewsPerGroup) {
-            openGroup = viewGroup.createObject(views, { "landscapeSet": addToLandscapeItems });
+            openGroup = viewGroup.createObject(null, { "landscapeSet": addToLandscapeItems });
             viewGroups.push(openGroup);
             openGroupCount = 0;
         }
@@ -193,7 +229,13 @@ Rectangle {
         }
         shownViewsWaiting = [];
         shownViewsNext = 0;
+        viewsToBegin = [];
+        viewsToBeginNext = 0;
         filling = false;
+        revealing = false;
+        groupsEntered = 0;
+        groupAwaitingFrame = false;
+        revealRescue.stop();
         destroyItems(dynamicallyCreatedLandscapeItems);
         destroyItems(dynamicallyCreatedPortraitItems);
         dynamicallyCreatedLandscapeItems = [];
@@ -310,10 +352,19 @@ Rectangle {
         };
     }
 
-    // One slice of the waiting shown views, 8 ms at most: half a frame, the other half left to
-    // the window's own work (what the slices make is out of the scene until the last is made).
+    // One slice of the views still to begin and then of the waiting shown views, 8 ms at most:
+    // half a frame, the other half left to the window's own work (what the slices make is out of
+    // the scene until the last is made).
     function makeShownViewsSlice() {
         var end = Date.now() + 8;
+        var toBegin = viewsToBegin;
+        while (viewsToBeginNext < toBegin.length && Date.now() < end) {
+            var begin = toBegin[viewsToBeginNext];
+            toBegin[viewsToBeginNext++] = null;
+            // A widget gone with its configuration since has no view to make.
+            if (begin.cppWidget)
+                createWidget(begin.cppWidget, begin.group, begin.landscape);
+        }
         var waiting = shownViewsWaiting;
         while (shownViewsNext < waiting.length && Date.now() < end) {
             var entry = waiting[shownViewsNext];
@@ -321,13 +372,52 @@ Rectangle {
             if (entry.generation === contentGeneration && entry.incubator.status === Component.Loading)
                 entry.incubator.forceCompletion();
         }
-        if (shownViewsNext < waiting.length) {
+        if (viewsToBeginNext < toBegin.length || shownViewsNext < shownViewsWaiting.length) {
             creationSlices.start();
         } else {
             shownViewsWaiting = [];
             shownViewsNext = 0;
+            viewsToBegin = [];
+            viewsToBeginNext = 0;
             filling = false;
+            revealNextGroup();
         }
+    }
+
+    function groupInSet(group) {
+        return singleLayoutIsAnyOrientation || group.landscapeSet === landscape;
+    }
+
+    function startRevealing() {
+        revealing = viewGroups.length > 0;
+        revealNextGroup();
+    }
+
+    // Brings the next group of the set in view into the window; with no window to present
+    // frames, all of them at once.
+    function revealNextGroup() {
+        if (!revealing || filling || groupAwaitingFrame)
+            return;
+        var groups = viewGroups;
+        var window = contentPage.Window.window;
+        var all = !window || !window.visible;
+        var enteredOne = false;
+        for (var g = 0; g < groups.length; ++g) {
+            var group = groups[g];
+            if (group.parent !== null || !groupInSet(group))
+                continue;
+            if (enteredOne)
+                break;
+            group.parent = views;
+            ++groupsEntered;
+            enteredOne = !all;
+        }
+        revealing = g < groups.length;
+        groupAwaitingFrame = revealing && enteredOne;
+        if (revealing)
+            revealRescue.restart();
+        else
+            revealRescue.stop();
     }
 
     function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
@@ -379,6 +469,40 @@ Rectangle {
         onTriggered: contentPage.makeShownViewsSlice()
     }
 
+    // A frame synchronised after the last group entered holds it; once a frame is presented
+    // (told on the GUI thread, from whichever thread draws) the next group joins on the next turn
+    // of the event loop. A frame presented that was synchronised before cannot let two groups
+    // into one frame: the one after it holds the last already.
+    Connections {
+        target: contentPage.revealing ? contentPage.Window.window : null
+
+        function onAfterAnimating() {
+            contentPage.groupAwaitingFrame = false;
+        }
+
+        function onFrameSwapped() {
+            revealTurn.start();
+        }
+    }
+
+    Timer {
+        id: revealTurn
+
+        interval: 0
+        onTriggered: contentPage.revealNextGroup()
+    }
+
+    // A change that draws nothing presents no frame: the reveal goes on without one then.
+    Timer {
+        id: revealRescue
+
+        interval: 500
+        onTriggered: {
+            contentPage.groupAwaitingFrame = false;
+            contentPage.revealNextGroup();
+        }
+    }
+
     // The top-level views, out of the scene while the page fills.
     Item {
         id: views
@@ -397,7 +521,9 @@ Rectangle {
 
             width: views.width
             height: views.height
-            visible: contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape
+            // Not shown before it joins the window, as far as its views can tell.
+            visible: parent !== null
+                     && (contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape)
             layer.enabled: contentPage.groupsLayered
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtTest 1.2
 import MainActivitySingleton 1.0
 import "qrc:/"
@@ -310,6 +311,52 @@ Item {
                 verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
         }
 
+        // Past a bound, top-level views are not even begun by createContent: the slices begin them
+        // in their stacking order, and the page is made and shown whole all the same.
+        function test_viewsBegunInSlices() {
+            page.viewsBegunAtOnceBound = 8;
+            page.viewsPerGroup = 4;
+            var count = 40;
+            var widgets = "";
+            for (var i = 0; i < count; ++i)
+                widgets += '<Widget id="' + (i + 1) + '" type="swatch:' + colours[i % 3] + '" x="' + ((i % 10) * 0.1)
+                        + '" y="' + (Math.floor(i / 10) * 0.1) + '" width="0.1" height="0.1" z="' + (i % 2) + '"/>';
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            compare(page.itemsAddedToIncubation, count);
+            compare(page.itemsCompletedIncubation, 8);
+            compare(pendingCount(), 0);
+            compare(page.viewsToBegin.length, count - 8);
+            verify(page.filling);
+            verify(page.revealing);
+            compare(page.groupsEntered, 0);
+            // Begun by z, then in the document's order: the widgets of z 0 (odd ids) first.
+            compare(page.dynamicallyCreatedLandscapeItems[7].cppWidget, _application.findWidget(0, 15));
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
+            verify(!page.filling);
+            compare(page.viewsToBegin.length, 0);
+            compare(page.dynamicallyCreatedLandscapeItems.length, count);
+            compare(_application.completionItemCount(), 0);
+            compare(page.viewGroups.length, 10);
+            for (var g = 0; g < page.viewGroups.length; ++g) {
+                var group = page.viewGroups[g];
+                verify(group.visible, "group " + g + " shown");
+                compare(group.children.length, 4);
+                for (var c = 0; c < group.children.length; ++c)
+                    compare(group.children[c].cppWidget.z, g < 5 ? 0 : 1, "group " + g + " view " + c);
+            }
+            // Torn down while beginning: nothing of it is begun later.
+            page.createContent();
+            verify(page.viewsToBegin.length > 0);
+            page.destroyContent();
+            compare(page.viewsToBegin.length, 0);
+            wait(50);
+            compare(page.itemsCompletedIncubation, 8);
+            compare(page.dynamicallyCreatedLandscapeItems.length, 0);
+            compare(pendingCount(), 0);
+        }
+
         // Whether widget `a` stacks below `b` as siblings: by z, then in the document's order.
         function before(a, b) {
             return a.z < b.z || (a.z === b.z && a.widgetId < b.widgetId);
@@ -329,6 +376,7 @@ Item {
             page.createContent();
             tryCompare(page, "percentIncubationCompleted", 100);
             tryCompare(page, "filling", false);
+            tryCompare(page, "revealing", false);
             var views = findChild(page, "views");
             compare(page.viewGroups.length, 2);
             // Within a group the views' own z stacks them; across groups, each group's views lie
@@ -388,6 +436,164 @@ Item {
             verify(views.visible);
             verify(page.dynamicallyCreatedLandscapeItems[0].visible);
             compare(page.dynamicallyCreatedLandscapeItems[0].parent.parent, views);
+        }
+
+        // The groups shown in each frame presented, from the first frame after `start` runs until
+        // one presents `groups` groups with the page no longer revealing.
+        function groupsPerFrame(start, groups) {
+            var window = root.Window.window;
+            var counts = [];
+            var record = function () {
+                var shown = [];
+                for (var g = 0; g < page.viewGroups.length; ++g) {
+                    if (page.viewGroups[g].visible)
+                        shown.push(g);
+                }
+                counts.push(shown);
+            };
+            window.frameSwapped.connect(record);
+            try {
+                start();
+                tryVerify(function () {
+                    return !page.revealing && counts.length > 0 && counts[counts.length - 1].length === groups;
+                }, 5000);
+            } finally {
+                window.frameSwapped.disconnect(record);
+            }
+            return counts;
+        }
+
+        // Checks that the groups of `expected` joined in their order, at most one new in each frame
+        // presented, and that all of them were shown in the end and no other.
+        function verifyOneNewGroupAFrame(counts, expected) {
+            var last = counts[counts.length - 1];
+            compare(last, expected, "shown at last");
+            var before = [];
+            for (var f = 0; f < counts.length; ++f) {
+                var shown = counts[f];
+                verify(shown.length <= before.length + 1,
+                       "frame " + f + " shows groups " + shown + " after " + before);
+                for (var i = 0; i < shown.length; ++i)
+                    compare(shown[i], expected[i], "frame " + f + " shows the groups in order");
+                before = shown;
+            }
+            verify(counts.length >= expected.length, counts.length + " frames for " + expected.length + " groups");
+        }
+
+        // Once made, the page's groups join the scene one a frame in their stacking order, each after
+        // the frame showing the one before was presented; a page torn down on the way shows nothing
+        // of it, and the next shows whole.
+        function test_groupsJoinOneAFrame_data() {
+            return [
+                { tag: "made at once", groups: 5, extra: 2 },
+                { tag: "made in slices", groups: 40, extra: 3 }
+            ];
+        }
+
+        function test_groupsJoinOneAFrame(data) {
+            page.viewsPerGroup = 4;
+            var count = data.groups * 4 + data.extra;
+            var groups = data.groups + (data.extra > 0 ? 1 : 0);
+            var widgets = "";
+            for (var i = 0; i < count; ++i)
+                widgets += swatch(i + 1, (i % 20) * 0.05, Math.floor(i / 20) * 0.05, 0.05, 0.05, colours[i % 3]);
+            _application.addLayout(2, false, 1, widgets);
+            var counts = groupsPerFrame(function () {
+                page.createContent();
+                compare(page.filling, count > page.viewsMadeAtOnceBound);
+                if (!page.filling)
+                    compare(page.groupsEntered, 1, "the first group joins with the page");
+            }, groups);
+            compare(page.viewGroups.length, groups);
+            var expected = [];
+            for (var g = 0; g < groups; ++g)
+                expected.push(g);
+            verifyOneNewGroupAFrame(counts, expected);
+            for (i = 0; i < page.dynamicallyCreatedLandscapeItems.length; ++i)
+                verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
+            compare(page.dynamicallyCreatedLandscapeItems.length, count);
+
+            page.destroyContent();
+            compare(page.groupsEntered, 0);
+            verify(!page.revealing);
+            page.createContent();
+            verify(page.filling || page.revealing, "on its way");
+            page.destroyContent();
+            verify(!page.revealing);
+            verify(!page.filling);
+            wait(50);
+            compare(page.viewGroups.length, 0);
+            page.viewsPerGroup = 256;
+            page.createContent();
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
+            compare(page.viewGroups.length, 1);
+            verify(page.viewGroups[0].visible);
+        }
+
+        // Each group that joined is drawn by its layer where the software scene graph draws (as
+        // here): made out of the window, its layer's drawing item joins the page with it.
+        function test_joinedGroupsLayered() {
+            page.viewsPerGroup = 4;
+            var count = 12;
+            var widgets = "";
+            for (var i = 0; i < count; ++i)
+                widgets += swatch(i + 1, (i % 4) * 0.25, Math.floor(i / 4) * 0.3, 0.2, 0.2, colours[i % 3]);
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            tryCompare(page, "revealing", false);
+            compare(page.viewGroups.length, 3);
+            var views = findChild(page, "views");
+            var layers = [];
+            for (i = 0; i < views.children.length; ++i) {
+                if (String(views.children[i]).indexOf("ShaderEffectSource") >= 0)
+                    layers.push(views.children[i]);
+            }
+            compare(layers.length, page.groupsLayered ? 3 : 0);
+            for (i = 0; i < layers.length; ++i) {
+                verify(layers[i].visible, "layer " + i + " shown");
+                compare(layers[i].width, views.width);
+                compare(layers[i].height, views.height);
+                compare(layers[i].sourceItem, page.viewGroups[i]);
+            }
+        }
+
+        // A change of orientation hides the set going out at once and shows the other one group a
+        // frame; a window resized within its orientation keeps every group.
+        function test_orientationSetJoinsOneAFrame() {
+            page.viewsPerGroup = 4;
+            var landscape = "";
+            var portrait = "";
+            for (var i = 0; i < 14; ++i) {
+                landscape += swatch(i + 1, (i % 5) * 0.2, Math.floor(i / 5) * 0.2, 0.1, 0.1, colours[0]);
+                portrait += swatch(i + 1, (i % 5) * 0.2, Math.floor(i / 5) * 0.2, 0.1, 0.1, colours[1]);
+            }
+            _application.addLayout(2, false, 1, landscape);
+            _application.addLayout(1, false, 1, portrait);
+            var counts = groupsPerFrame(function () {
+                page.createContent();
+            }, 4);
+            // Landscape groups 0-3, portrait 4-7.
+            compare(page.viewGroups.length, 8);
+            verifyOneNewGroupAFrame(counts, [0, 1, 2, 3]);
+
+            counts = groupsPerFrame(function () {
+                holder.width = 300;
+                holder.height = 400;
+                compare(page.landscape, false);
+                for (var g = 0; g < 4; ++g)
+                    verify(!page.viewGroups[g].visible, "landscape group " + g + " hidden at once");
+            }, 4);
+            verifyOneNewGroupAFrame(counts, [4, 5, 6, 7]);
+            for (i = 0; i < page.dynamicallyCreatedPortraitItems.length; ++i)
+                verify(page.dynamicallyCreatedPortraitItems[i].visible, "portrait view " + i + " shown");
+
+            holder.width = 320;
+            wait(50);
+            verify(!page.revealing);
+            for (var g = 4; g < 8; ++g)
+                verify(page.viewGroups[g].visible, "portrait group " + g + " stays");
+            compare(page.viewGroups[4].width, 320);
         }
 
         // A widget whose view cannot be loaded is left out with its children; the rest is built and
