@@ -15,7 +15,8 @@
 // runner takes (`cRunnerConfig::kMaxWidgets`) made the same way, and a document of 100,000 widgets
 // refused while it is read: the time to the refusal and the memory it took. And heavy pages of
 // 1,000 to 5,000 faders, meters and buttons, read without the bound: their time, memory and the
-// longest the GUI thread was held while they were made.
+// longest the GUI thread was held while they were made, beside the first frame of as many bare views
+// as one group of the page holds.
 
 #include "Quendle/AppCommon/ImageProvider.h"
 #include "Quendle/Runner/Application.h"
@@ -632,6 +633,95 @@ void HeavySizes(benchmark::internal::Benchmark* benchmark)
         benchmark->Arg(widgets);
 }
 BENCHMARK(BM_CreateHeavyContent)->Apply(HeavySizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Beside the heavy pages, what the renderer itself asks of one frame: `count` bare views shown at
+/// once, each the least QML that draws what a fader with its scale draws (a panel, a track, a knob,
+/// nine mark texts and a caption), on the heavy page's grid. The time from showing them until a
+/// frame that drew them is swapped.
+const char kBareFaderViews[] = R"(
+import QtQuick 2.15
+Item {
+    property int count: 0
+    width: 1024
+    height: 700
+    visible: false
+    Repeater {
+        model: count
+        Item {
+            x: index % 40 * 25.6
+            y: Math.floor(index / 40) % 25 * 28
+            width: 25.6
+            height: 28
+            Rectangle { anchors.fill: parent; color: "#333"; border.color: "#888"; radius: 2 }
+            Rectangle { x: 11; y: 2; width: 3; height: 22; color: "#111" }
+            Rectangle { x: 5; y: 10; width: 15; height: 5; color: "#ccc"; radius: 1 }
+            Repeater {
+                model: 9
+                Text { x: 15; y: 2 + index * 2.5; text: String(index * 6 - 40); color: "white"; font.pixelSize: 6 }
+            }
+            Text { y: 22; text: "Ch " + index; color: "white"; font.pixelSize: 6 }
+        }
+    }
+}
+)";
+
+void BM_BaselineFirstFrameOfBareViews(benchmark::State& state)
+{
+    sWorld& world = World<sWorld>();
+    if (!world.mWindow) {
+        state.SkipWithError("the window did not reach the demo's content page");
+        return;
+    }
+    QQmlComponent component(world.mEngine.get());
+    component.setData(kBareFaderViews, QUrl());
+    double longest = 0;
+    for (auto _ : state) {
+        std::unique_ptr<QQuickItem> views(qobject_cast<QQuickItem*>(component.create()));
+        if (!views) {
+            state.SkipWithError("bare views not made");
+            return;
+        }
+        views->setParentItem(world.mWindow->contentItem());
+        views->setZ(1000);
+        views->setProperty("count", int(state.range(0)));
+        // Both are set on the render thread.
+        std::atomic<bool> synchronised { false };
+        std::atomic<bool> drawn { false };
+        const QMetaObject::Connection sync = QObject::connect(
+            world.mWindow, &QQuickWindow::afterSynchronizing, world.mWindow, [&] { synchronised = true; },
+            Qt::DirectConnection);
+        const QMetaObject::Connection swap = QObject::connect(
+            world.mWindow, &QQuickWindow::frameSwapped, world.mWindow,
+            [&] {
+                if (synchronised)
+                    drawn = true;
+            },
+            Qt::DirectConnection);
+        QElapsedTimer shown;
+        shown.start();
+        views->setVisible(true);
+        const bool done = WaitFor([&] { return drawn.load(); }, 60000);
+        const double ms = shown.nsecsElapsed() / 1e6;
+        QObject::disconnect(sync);
+        QObject::disconnect(swap);
+        if (!done) {
+            state.SkipWithError("no frame drew the bare views");
+            return;
+        }
+        state.SetIterationTime(ms / 1e3);
+        longest = std::max(longest, ms);
+        views.reset();
+        WaitFor([] { return false; }, 50);
+    }
+    state.counters["views"] = double(state.range(0));
+    state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_BaselineFirstFrameOfBareViews)
+    ->Arg(64)
+    ->Arg(256)
+    ->Iterations(Rounds(3))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// A document far past the bound is refused while it is read, before its widgets are built.
 void BM_RefuseLayoutOf100000Widgets(benchmark::State& state)
