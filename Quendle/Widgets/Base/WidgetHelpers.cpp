@@ -75,8 +75,52 @@ QString CodeAt(const QList<QString>& codes, int index)
     return QString();
 }
 
+namespace
+{
+/// The plain decimals a layout is made of ("0.05", "-12", "1.5"): an optional minus, a whole part
+/// without leading zeros, an optional point with digits after it, 15 digits at most. Their digits
+/// and the power of ten are exact doubles, so one division rounds as a full parse does, and Qt
+/// turns that double into a float as below. False for any other text, which Qt reads.
+bool ReadPlainDecimal(const QStringRef& text, float& value)
+{
+    constexpr int kMaxDigits = 15;
+    static constexpr double kPowersOfTen[kMaxDigits + 1]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    const QChar* at = text.unicode();
+    const QChar* const end = at + text.size();
+    const bool negative = at != end && *at == QLatin1Char('-');
+    if (negative)
+        ++at;
+    const QChar* const whole = at;
+    qint64 digits = 0;
+    int count = 0;
+    for (; at != end && at->unicode() >= '0' && at->unicode() <= '9'; ++at, ++count)
+        digits = digits * 10 + (at->unicode() - '0');
+    const int wholeCount = count;
+    if (wholeCount == 0 || (wholeCount > 1 && *whole == QLatin1Char('0')))
+        return false;
+    int fraction = 0;
+    if (at != end && *at == QLatin1Char('.')) {
+        ++at;
+        for (; at != end && at->unicode() >= '0' && at->unicode() <= '9'; ++at, ++count)
+            digits = digits * 10 + (at->unicode() - '0');
+        fraction = count - wholeCount;
+        if (fraction == 0)
+            return false;
+    }
+    if (at != end || count > kMaxDigits)
+        return false;
+    const double exact = double(digits) / kPowersOfTen[fraction];
+    value = float(negative ? -exact : exact);
+    return true;
+}
+} // namespace
+
 float ReadFiniteFloat(const QStringRef& text, bool* nonFinite)
 {
+    float plain = 0.0f;
+    if (ReadPlainDecimal(text, plain))
+        return plain;
     bool ok = false;
     const float value = text.toFloat(&ok);
     // Beyond float range reads as infinite, with the conversion reported failed; "nan", "inf"
