@@ -114,6 +114,28 @@ bool ReadPlainDecimal(const QStringRef& text, float& value)
     value = float(negative ? -exact : exact);
     return true;
 }
+/// A plain whole number as layouts write them: an optional minus and one to nine digits, the first
+/// not a 0 unless it is the only one. False for any other text, which Qt reads.
+bool ReadPlainWhole(const QStringRef& text, int& value)
+{
+    const QChar* at = text.unicode();
+    const QChar* const end = at + text.size();
+    const bool negative = at != end && *at == QLatin1Char('-');
+    if (negative)
+        ++at;
+    const int count = int(end - at);
+    if (count == 0 || count > 9 || (count > 1 && *at == QLatin1Char('0')))
+        return false;
+    int digits = 0;
+    for (; at != end; ++at) {
+        const ushort unit = at->unicode();
+        if (unit < '0' || unit > '9')
+            return false;
+        digits = digits * 10 + (unit - '0');
+    }
+    value = negative ? -digits : digits;
+    return true;
+}
 } // namespace
 
 float ReadFiniteFloat(const QStringRef& text, bool* nonFinite)
@@ -133,9 +155,15 @@ float ReadFiniteFloat(const QStringRef& text, bool* nonFinite)
     return ok ? value : 0.0f;
 }
 
-int ReadInt(const QStringRef& text)
+int ReadInt(const QStringRef& text, bool* ok)
 {
-    return text.toInt(nullptr, 10);
+    int value = 0;
+    if (ReadPlainWhole(text, value)) {
+        if (ok)
+            *ok = true;
+        return value;
+    }
+    return text.toInt(ok, 10);
 }
 
 QString ReadBoundedText(const QStringRef& text, int maxLength)

@@ -111,6 +111,8 @@ private Q_SLOTS:
     void finiteFloatAsQtReadsIt_data();
     void finiteFloatAsQtReadsIt();
     void finiteFloatOfManyDecimals();
+    void wholeNumberAsQtReadsIt_data();
+    void wholeNumberAsQtReadsIt();
 };
 
 void tst_Widget::loadBaseAttributes_data()
@@ -819,6 +821,33 @@ void tst_Widget::finiteFloatOfManyDecimals()
         if (!SameFloat(value, expected))
             QFAIL(qPrintable(QStringLiteral("%1: %2 against %3").arg(text).arg(value).arg(expected)));
     }
+}
+
+// Texts a layout may hold where a whole number belongs, read as Qt reads them in base 10.
+void tst_Widget::wholeNumberAsQtReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : { "0", "1", "-1", "-0", "7", "42", "999999999", "-999999999", "1000000000", "2147483647",
+             "2147483648", "-2147483648", "-2147483649", "99999999999", "007", "00", "-007", "+1", " 1", "1 ", "1.0",
+             "1e3", "0x10", "", "-", "--1", "1-", "12a", "a12", "٣", "1,000" })
+        QTest::newRow(text) << QString::fromUtf8(text);
+    std::mt19937_64 random(41);
+    for (int i = 0; i < 50; ++i) {
+        const qint64 number = qint64(random() % 20000000000ULL) - 10000000000LL;
+        const QByteArray text = QByteArray::number(number >> (random() % 34));
+        QTest::newRow(text.constData()) << QString::fromLatin1(text);
+    }
+}
+
+void tst_Widget::wholeNumberAsQtReadsIt()
+{
+    QFETCH(QString, text);
+    bool expectedOk = false;
+    const int expected = QStringRef(&text).toInt(&expectedOk, 10);
+    bool ok = !expectedOk;
+    QCOMPARE(ReadInt(QStringRef(&text), &ok), expected);
+    QCOMPARE(ok, expectedOk);
+    QCOMPARE(ReadInt(QStringRef(&text)), expected);
 }
 
 QTEST_MAIN(tst_Widget)
