@@ -94,21 +94,30 @@ bool ReadPlainDecimal(const QStringRef& text, float& value)
     const QChar* const whole = at;
     qint64 digits = 0;
     int count = 0;
-    for (; at != end && at->unicode() >= '0' && at->unicode() <= '9'; ++at, ++count)
-        digits = digits * 10 + (at->unicode() - '0');
+    // Past 15 digits the text is Qt's, before the sum could grow beyond its type.
+    const auto readDigits = [&] {
+        for (; at != end && at->unicode() >= '0' && at->unicode() <= '9'; ++at) {
+            if (++count > kMaxDigits)
+                return false;
+            digits = digits * 10 + (at->unicode() - '0');
+        }
+        return true;
+    };
+    if (!readDigits())
+        return false;
     const int wholeCount = count;
     if (wholeCount == 0 || (wholeCount > 1 && *whole == QLatin1Char('0')))
         return false;
     int fraction = 0;
     if (at != end && *at == QLatin1Char('.')) {
         ++at;
-        for (; at != end && at->unicode() >= '0' && at->unicode() <= '9'; ++at, ++count)
-            digits = digits * 10 + (at->unicode() - '0');
+        if (!readDigits())
+            return false;
         fraction = count - wholeCount;
         if (fraction == 0)
             return false;
     }
-    if (at != end || count > kMaxDigits)
+    if (at != end)
         return false;
     const double exact = double(digits) / kPowersOfTen[fraction];
     value = float(negative ? -exact : exact);
