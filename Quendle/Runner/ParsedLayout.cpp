@@ -48,6 +48,7 @@ int cParsedLayout::NameIndex(const QStringRef& name)
         }
     }
     mNames.push_back(name.toString());
+    mNameStarts.push_back(name.size() - cLayoutAttribute::WithoutPrefix(name).size());
     mLastName = 0;
     return int(count);
 }
@@ -62,6 +63,7 @@ void cParsedLayout::Rewind()
 void cParsedLayout::Clear()
 {
     mNames = {};
+    mNameStarts = {};
     mValues = QString();
     mAttributeList = {};
     mElements = {};
@@ -83,7 +85,9 @@ int cParsedLayout::AttributesAt(int& first) const
 cLayoutAttribute cParsedLayout::AttributeAt(int index) const
 {
     const sAttribute& attribute = mAttributeList[std::size_t(index)];
-    return cLayoutAttribute(QStringRef(&mNames[std::size_t(attribute.mName)]),
+    const QString& name = mNames[std::size_t(attribute.mName)];
+    const int start = mNameStarts[std::size_t(attribute.mName)];
+    return cLayoutAttribute(QStringRef(&name), QStringRef(&name, start, name.size() - start),
         QStringRef(&mValues, attribute.mValue, attribute.mValueSize));
 }
 

@@ -59,6 +59,8 @@ private:
 
     /// Element and attribute names, each once: a layout repeats a few dozen.
     std::vector<QString> mNames;
+    /// Where each name goes on after its prefix (0 for a name without one).
+    std::vector<int> mNameStarts;
     /// Every attribute value, one after the other.
     QString mValues;
     std::vector<sAttribute> mAttributeList;

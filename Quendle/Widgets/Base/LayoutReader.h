@@ -16,21 +16,32 @@ class cLayoutAttribute
 public:
     cLayoutAttribute(const QStringRef& qualifiedName, const QStringRef& value)
         : mQualifiedName(qualifiedName)
+        , mName(WithoutPrefix(qualifiedName))
+        , mValue(value)
+    {
+    }
+    /// With the name without its prefix found before: every widget class compares it again.
+    cLayoutAttribute(const QStringRef& qualifiedName, const QStringRef& name, const QStringRef& value)
+        : mQualifiedName(qualifiedName)
+        , mName(name)
         , mValue(value)
     {
     }
 
     /// The name without a prefix, as a stream reader's attribute gives it.
-    QStringRef name() const
-    {
-        const int colon = mQualifiedName.indexOf(QLatin1Char(':'));
-        return colon < 0 ? mQualifiedName : mQualifiedName.mid(colon + 1);
-    }
+    QStringRef name() const { return mName; }
     QStringRef qualifiedName() const { return mQualifiedName; }
     QStringRef value() const { return mValue; }
 
+    static QStringRef WithoutPrefix(const QStringRef& qualifiedName)
+    {
+        const int colon = qualifiedName.indexOf(QLatin1Char(':'));
+        return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
+    }
+
 private:
     QStringRef mQualifiedName;
+    QStringRef mName;
     QStringRef mValue;
 };
 
@@ -108,7 +119,7 @@ public:
         if (mParsed)
             return mParsed->AttributeAt(mFirst + index);
         const QXmlStreamAttribute& attribute = mStream.at(index);
-        return cLayoutAttribute(attribute.qualifiedName(), attribute.value());
+        return cLayoutAttribute(attribute.qualifiedName(), attribute.name(), attribute.value());
     }
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, mCount); }

@@ -169,6 +169,17 @@ cProperty* cLazyString::MakeObject(cWidget& owner, const QString& label)
     return new cStringProperty(label, mText, &owner);
 }
 
+void cLazyTextBlock::Declare(cWidget& owner, const char* label, const QString& text)
+{
+    mText = text;
+    Enter(owner, label);
+}
+
+cProperty* cLazyTextBlock::MakeObject(cWidget& owner, const QString& label)
+{
+    return new cTextBlockProperty(label, mText, &owner);
+}
+
 void cLazyFont::Declare(cWidget& owner, const char* label, const QString& fontCode)
 {
     mText = fontCode;

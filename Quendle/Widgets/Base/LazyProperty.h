@@ -102,6 +102,12 @@ protected:
     tProperty* Made() { return static_cast<tProperty*>(mObject); }
 };
 
+/// For a const widget's accessor of a property object: making the object changes no value.
+template <class tLazy> tLazy& Lazy(const tLazy& lazy)
+{
+    return const_cast<tLazy&>(lazy);
+}
+
 /// A number read from a layout held to its property's range. A layout may say anything and the
 /// widgets count with these numbers: a fraction is held to its range (NaN to the minimum); a whole
 /// number to one step beyond either end, so that it stays far from overflowing while a channel,
@@ -143,7 +149,11 @@ protected:
     /// Holds the value to the declared range first (`HeldToRange`), then the property's change rule.
     void SetNumber(tNumber value, void (tProperty::*set)(tNumber))
     {
-        value = HeldToRange(value, mMin, mMax);
+        SetNumberAsGiven(HeldToRange(value, mMin, mMax), set);
+    }
+    /// The property's change rule alone: the range is the editor's only.
+    void SetNumberAsGiven(tNumber value, void (tProperty::*set)(tNumber))
+    {
         if (this->mObject) {
             (this->Made()->*set)(value);
             return;
@@ -180,6 +190,8 @@ class cLazySizeFraction : public cLazyNumber<cSizeFractionProperty, float>
 public:
     float FloatValue() const { return Number(&cSizeFractionProperty::FloatValue); }
     void setFloatValue(float value) { SetNumber(value, &cSizeFractionProperty::setFloatValue); }
+    /// As the property object's own setter: a value outside the range is kept as it is.
+    void SetFloatAsGiven(float value) { SetNumberAsGiven(value, &cSizeFractionProperty::setFloatValue); }
 };
 
 /// A property whose value is a text: `cStringProperty`, `cFontProperty` or `cImageProperty`.
@@ -207,6 +219,16 @@ protected:
 
 /// A `cStringProperty`.
 class cLazyString : public cLazyText<cStringProperty>
+{
+public:
+    void Declare(cWidget& owner, const char* label, const QString& text);
+
+private:
+    cProperty* MakeObject(cWidget& owner, const QString& label) override;
+};
+
+/// A `cTextBlockProperty` (a text of several lines).
+class cLazyTextBlock : public cLazyText<cTextBlockProperty>
 {
 public:
     void Declare(cWidget& owner, const char* label, const QString& text);

@@ -295,7 +295,7 @@ bool cWidget::LoadBaseAttributes(const cLayoutReader& reader, int& id, QString& 
         if (id != -1 && !type.isEmpty())
             break;
         if (attribute.name() == WidgetXml::kId)
-            id = attribute.value().toInt(nullptr, 10);
+            id = ReadInt(attribute.value());
         else if (attribute.name() == WidgetXml::kType)
             type = attribute.value().toString();
     }
@@ -343,7 +343,7 @@ void cWidget::LoadAttributes(const cLayoutReader& reader)
                 SetContentSizeMode(1);
             }
         } else if (name == WidgetXml::kPositionLock) {
-            SetPositionLock(value.toInt(nullptr, 10));
+            SetPositionLock(ReadInt(value));
         }
     }
     mLoading = false;

@@ -75,8 +75,83 @@ QString CodeAt(const QList<QString>& codes, int index)
     return QString();
 }
 
+namespace
+{
+/// The plain decimals a layout is made of ("0.05", "-12", "1.5"): an optional minus, a whole part
+/// without leading zeros, an optional point with digits after it, 15 digits at most. Their digits
+/// and the power of ten are exact doubles, so one division rounds as a full parse does, and Qt
+/// turns that double into a float as below. False for any other text, which Qt reads.
+bool ReadPlainDecimal(const QStringRef& text, float& value)
+{
+    constexpr int kMaxDigits = 15;
+    static constexpr double kPowersOfTen[kMaxDigits + 1]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    const QChar* at = text.unicode();
+    const QChar* const end = at + text.size();
+    const bool negative = at != end && *at == QLatin1Char('-');
+    if (negative)
+        ++at;
+    const QChar* const whole = at;
+    qint64 digits = 0;
+    int count = 0;
+    // Past 15 digits the text is Qt's, before the sum could grow beyond its type.
+    const auto readDigits = [&] {
+        for (; at != end && at->unicode() >= '0' && at->unicode() <= '9'; ++at) {
+            if (++count > kMaxDigits)
+                return false;
+            digits = digits * 10 + (at->unicode() - '0');
+        }
+        return true;
+    };
+    if (!readDigits())
+        return false;
+    const int wholeCount = count;
+    if (wholeCount == 0 || (wholeCount > 1 && *whole == QLatin1Char('0')))
+        return false;
+    int fraction = 0;
+    if (at != end && *at == QLatin1Char('.')) {
+        ++at;
+        if (!readDigits())
+            return false;
+        fraction = count - wholeCount;
+        if (fraction == 0)
+            return false;
+    }
+    if (at != end)
+        return false;
+    const double exact = double(digits) / kPowersOfTen[fraction];
+    value = float(negative ? -exact : exact);
+    return true;
+}
+/// A plain whole number as layouts write them: an optional minus and one to nine digits, the first
+/// not a 0 unless it is the only one. False for any other text, which Qt reads.
+bool ReadPlainWhole(const QStringRef& text, int& value)
+{
+    const QChar* at = text.unicode();
+    const QChar* const end = at + text.size();
+    const bool negative = at != end && *at == QLatin1Char('-');
+    if (negative)
+        ++at;
+    const int count = int(end - at);
+    if (count == 0 || count > 9 || (count > 1 && *at == QLatin1Char('0')))
+        return false;
+    int digits = 0;
+    for (; at != end; ++at) {
+        const ushort unit = at->unicode();
+        if (unit < '0' || unit > '9')
+            return false;
+        digits = digits * 10 + (unit - '0');
+    }
+    value = negative ? -digits : digits;
+    return true;
+}
+} // namespace
+
 float ReadFiniteFloat(const QStringRef& text, bool* nonFinite)
 {
+    float plain = 0.0f;
+    if (ReadPlainDecimal(text, plain))
+        return plain;
     bool ok = false;
     const float value = text.toFloat(&ok);
     // Beyond float range reads as infinite, with the conversion reported failed; "nan", "inf"
@@ -89,9 +164,15 @@ float ReadFiniteFloat(const QStringRef& text, bool* nonFinite)
     return ok ? value : 0.0f;
 }
 
-int ReadInt(const QStringRef& text)
+int ReadInt(const QStringRef& text, bool* ok)
 {
-    return text.toInt(nullptr, 10);
+    int value = 0;
+    if (ReadPlainWhole(text, value)) {
+        if (ok)
+            *ok = true;
+        return value;
+    }
+    return text.toInt(ok, 10);
 }
 
 QString ReadBoundedText(const QStringRef& text, int maxLength)

@@ -46,8 +46,9 @@ QString CodeAt(const QList<QString>& codes, int index);
 /// A number attribute: text that is not a finite number ("nan", "inf", beyond float range, not a
 /// number at all) reads as 0. `nonFinite`, when given, is set for "nan", "inf" and beyond range.
 float ReadFiniteFloat(const QStringRef& text, bool* nonFinite = nullptr);
-/// A decimal attribute: text that is not a number reads as 0.
-int ReadInt(const QStringRef& text);
+/// A decimal attribute, as `QStringRef::toInt` in base 10 reads it: text that is not a number, or
+/// beyond int range, reads as 0 with `ok` cleared.
+int ReadInt(const QStringRef& text, bool* ok = nullptr);
 /// A text attribute cut to its first `maxLength` characters, never inside a surrogate pair.
 QString ReadBoundedText(const QStringRef& text, int maxLength);
 

@@ -151,7 +151,7 @@ void cZUNetWidget::LoadAttributes(const cLayoutReader& reader)
     const cLayoutAttributes attributes = reader.attributes();
     if (attributes.hasAttribute(WidgetXml::kUnitId)) {
         bool ok = false;
-        unitId = attributes.value(WidgetXml::kUnitId).toInt(&ok, 10);
+        unitId = ReadInt(attributes.value(WidgetXml::kUnitId), &ok);
         if (!ok)
             unitId = -1;
     }

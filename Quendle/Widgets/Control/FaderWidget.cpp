@@ -41,7 +41,6 @@ const cZUNetWidget::tCodeTable cZUNetFaderWidget::mOrientationIndexToCodes = Fam
 
 cZUNetFaderWidget::cZUNetFaderWidget(int id, QObject* parent, const cConfigBase& configuration)
     : cZUNetLevelControlWidgetBase(id, parent, configuration)
-    , mScaleList(new tScaleList(this))
 {
     static const QStringList onOff = mOnOffIndexToCodes.Labels();
     static const QStringList orientations = mOrientationIndexToCodes.Labels();
@@ -52,7 +51,6 @@ cZUNetFaderWidget::cZUNetFaderWidget(int id, QObject* parent, const cConfigBase&
     mOrientation.Declare(*this, "Orientation", 0, orientations);
     mControlImage.setStringValue(QStringLiteral("default_fader_control_0"));
     mBackgroundImage.setStringValue(QStringLiteral("default_gen_fader_0"));
-    UpdateFaderScaleList();
 }
 
 void cZUNetFaderWidget::Init()
@@ -199,7 +197,23 @@ QString cZUNetFaderWidget::BottomLabel() const
     return law.mMinToInf ? kInfinity : Magnitude(law.mMinGain);
 }
 
+cZUNetFaderWidget::tScaleList* cZUNetFaderWidget::ScaleList() const
+{
+    if (!mScaleList) {
+        auto* self = const_cast<cZUNetFaderWidget*>(this);
+        mScaleList = new tScaleList(self);
+        self->FillScaleList();
+    }
+    return mScaleList;
+}
+
 void cZUNetFaderWidget::UpdateFaderScaleList()
+{
+    if (mScaleList)
+        FillScaleList();
+}
+
+void cZUNetFaderWidget::FillScaleList()
 {
     // Gains clamped to -128..10: at most 139 marks, whatever the layout holds.
     const sLevelLaw law = sLevelLaw::Of(*this);
@@ -235,6 +249,8 @@ void cZUNetFaderWidget::UpdateFaderScaleList()
 void cZUNetFaderWidget::PropertyMinToInfChanged()
 {
     // The bottom mark is always the last.
+    if (!mScaleList)
+        return;
     if (cFaderScaleObject* bottom = mScaleList->at(mScaleList->count() - 1))
         bottom->setLabel(BottomLabel());
 }

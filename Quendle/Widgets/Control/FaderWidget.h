@@ -73,8 +73,9 @@ public:
     /// type, one per send level, channel type and destination type (destination fastest).
     static std::list<std::string> RequestRegExps(const tCodeTable& levelTypes, const tCodeTable& channelTypes);
 
-    QObject* faderScaleList() const { return mScaleList; }
-    tScaleList* ScaleList() const { return mScaleList; }
+    QObject* faderScaleList() const { return ScaleList(); }
+    /// Made on the first call, from the gains and law as they are then; kept up to date from then on.
+    tScaleList* ScaleList() const;
     bool showFaderScale() const;
     QString orientation() const;
     double value() const { return mValue; }
@@ -106,8 +107,11 @@ protected:
 
 private:
     QString BottomLabel() const;
+    void FillScaleList();
 
-    tScaleList* mScaleList;
+    // Only a view that shows the scale asks for it, and the gains a layout gives would otherwise
+    // make it again as they are read.
+    mutable tScaleList* mScaleList = nullptr;
     double mValue = 0.0;
     bool mWriting = false;
     bool mLoadingAttributes = false;

@@ -47,51 +47,63 @@ const cDateTimeWidget::tCodeTable cDateTimeWidget::mYesNoTypesToCodes {
     { QStringLiteral("No"), QStringLiteral("no") },
 };
 
+namespace
+{
+/// A table's labels, made once rather than once per widget.
+template <const cCodeTable* tTable> const QStringList& LabelsOf()
+{
+    static const QStringList labels = tTable->Labels();
+    return labels;
+}
+} // namespace
+
 cDateTimeWidget::cDateTimeWidget(int id, QObject* parent)
     : cWidget(id, parent)
-    , mFaceFormat(new cComboProperty(QStringLiteral("Face Format"), 0, mFaceTypesToCodes.Labels(), this))
-    , mDigitalTime(new cComboProperty(QStringLiteral("Digital Time"), 0, mDigitalTimeTypesToCodes.Labels(), this))
-    , mAnalogueTime(new cComboProperty(QStringLiteral("Analogue Time"), 0, mAnalogueTimeTypesToCodes.Labels(), this))
-    , mDateFormat(new cComboProperty(QStringLiteral("Date Format"), 0, mDateTypesToCodes.Labels(), this))
-    , mShowBorder(new cComboProperty(QStringLiteral("Show Border"), 0, mYesNoTypesToCodes.Labels(), this))
-    , mFont(new cFontProperty(QStringLiteral("Font"), cQuendleFonts::mDefaultFontCode, this, true))
-    , mColour(new cColourProperty(QStringLiteral("Colour"), QColor(QStringLiteral("black")), this, true))
-    , mBackgroundColour(
-          new cColourProperty(QStringLiteral("Background Colour"), QColor(QStringLiteral("white")), this, true))
-    , mBorderColour(new cColourProperty(QStringLiteral("Border Colour"), QColor(QStringLiteral("black")), this, true))
-    , mRadius(new cSizeFractionProperty(QStringLiteral("Radius"), 0.0f, this, 0.0f, 1.0f))
-    , mCustomDateFormat(new cStringProperty(QStringLiteral("Custom Date Format"), QString(), this, true))
 {
-    mCustomDateFormat->setStringValue(QStringLiteral("dd/MM/yy"));
+    // In the editor's order.
+    mFaceFormat.Declare(*this, "Face Format", 0, LabelsOf<&mFaceTypesToCodes>());
+    mDigitalTime.Declare(*this, "Digital Time", 0, LabelsOf<&mDigitalTimeTypesToCodes>());
+    mAnalogueTime.Declare(*this, "Analogue Time", 0, LabelsOf<&mAnalogueTimeTypesToCodes>());
+    mDateFormat.Declare(*this, "Date Format", 0, LabelsOf<&mDateTypesToCodes>());
+    mCustomDateFormat.Declare(*this, "Custom Date Format", QStringLiteral("dd/MM/yy"));
+    mFont.Declare(*this, "Font", cQuendleFonts::mDefaultFontCode);
+    mColour.Declare(*this, "Colour", QColor(Qt::black));
+    mBackgroundColour.Declare(*this, "Background Colour", QColor(Qt::white));
+    mShowBorder.Declare(*this, "Show Border", 0, LabelsOf<&mYesNoTypesToCodes>());
+    mBorderColour.Declare(*this, "Border Colour", QColor(Qt::black));
+    mRadius.Declare(*this, "Radius", 0.0f, 0.0f, 1.0f);
 
-    AppendPropertyOrGroup(mFaceFormat);
-    AppendPropertyOrGroup(mDigitalTime);
-    AppendPropertyOrGroup(mAnalogueTime);
-    AppendPropertyOrGroup(mDateFormat);
-    AppendPropertyOrGroup(mCustomDateFormat);
-    AppendPropertyOrGroup(mFont);
-    AppendPropertyOrGroup(mColour);
-    AppendPropertyOrGroup(mBackgroundColour);
-    AppendPropertyOrGroup(mShowBorder);
-    AppendPropertyOrGroup(mBorderColour);
-    AppendPropertyOrGroup(mRadius);
+    mFaceFormat.Connect(&cDateTimeWidget::FaceFormatSet);
+    mDigitalTime.Connect(&cDateTimeWidget::timeFormatChanged);
+    mAnalogueTime.Connect(&cDateTimeWidget::timeFormatChanged);
+    mDateFormat.Connect(&cDateTimeWidget::DateFormatSet);
+    mCustomDateFormat.Connect(&cDateTimeWidget::selectedDateFormatChanged);
+    mShowBorder.Connect(&cDateTimeWidget::ShowBorderSet);
+    mFont.Connect(&cDateTimeWidget::fontChanged);
+    mColour.Connect(&cDateTimeWidget::colourChanged);
+    mBackgroundColour.Connect(&cDateTimeWidget::backgroundColourChanged);
+    mBorderColour.Connect(&cDateTimeWidget::borderColourChanged);
+    mRadius.Connect(&cDateTimeWidget::cornerRadiusChanged);
 
-    connect(mFaceFormat, &cProperty::valueChanged, this, &cDateTimeWidget::faceFormatChanged);
-    connect(mFaceFormat, &cProperty::valueChanged, this, &cDateTimeWidget::timeFormatChanged);
-    connect(mFaceFormat, &cProperty::valueChanged, this, &cDateTimeWidget::SetPropertyVisibility);
-    connect(mDigitalTime, &cProperty::valueChanged, this, &cDateTimeWidget::timeFormatChanged);
-    connect(mAnalogueTime, &cProperty::valueChanged, this, &cDateTimeWidget::timeFormatChanged);
-    connect(mDateFormat, &cProperty::valueChanged, this, &cDateTimeWidget::selectedDateFormatChanged);
-    connect(mDateFormat, &cProperty::valueChanged, this, &cDateTimeWidget::SetPropertyVisibility);
-    connect(mCustomDateFormat, &cProperty::valueChanged, this, &cDateTimeWidget::selectedDateFormatChanged);
-    connect(mShowBorder, &cProperty::valueChanged, this, &cDateTimeWidget::showBorderChanged);
-    connect(mShowBorder, &cProperty::valueChanged, this, &cDateTimeWidget::SetPropertyVisibility);
-    connect(mFont, &cProperty::valueChanged, this, &cDateTimeWidget::fontChanged);
-    connect(mColour, &cProperty::valueChanged, this, &cDateTimeWidget::colourChanged);
-    connect(mBackgroundColour, &cProperty::valueChanged, this, &cDateTimeWidget::backgroundColourChanged);
-    connect(mBorderColour, &cProperty::valueChanged, this, &cDateTimeWidget::borderColourChanged);
-    connect(mRadius, &cProperty::valueChanged, this, &cDateTimeWidget::cornerRadiusChanged);
+    SetPropertyVisibility();
+}
 
+void cDateTimeWidget::FaceFormatSet()
+{
+    Q_EMIT faceFormatChanged();
+    Q_EMIT timeFormatChanged();
+    SetPropertyVisibility();
+}
+
+void cDateTimeWidget::DateFormatSet()
+{
+    Q_EMIT selectedDateFormatChanged();
+    SetPropertyVisibility();
+}
+
+void cDateTimeWidget::ShowBorderSet()
+{
+    Q_EMIT showBorderChanged();
     SetPropertyVisibility();
 }
 
@@ -109,27 +121,27 @@ void cDateTimeWidget::LoadAttributes(const cLayoutReader& reader)
         const QStringRef name = attribute.name();
         const QString value = attribute.value().toString();
         if (name == WidgetXml::kFaceFormat)
-            mFaceTypesToCodes.SetCombo(value, mFaceFormat);
+            mFaceTypesToCodes.SetCombo(value, &mFaceFormat);
         else if (name == WidgetXml::kDigitalTimeFormat)
-            mDigitalTimeTypesToCodes.SetCombo(value, mDigitalTime);
+            mDigitalTimeTypesToCodes.SetCombo(value, &mDigitalTime);
         else if (name == WidgetXml::kAnalogueTimeFormat)
-            mAnalogueTimeTypesToCodes.SetCombo(value, mAnalogueTime);
+            mAnalogueTimeTypesToCodes.SetCombo(value, &mAnalogueTime);
         else if (name == WidgetXml::kDateFormat)
-            mDateTypesToCodes.SetCombo(value, mDateFormat);
+            mDateTypesToCodes.SetCombo(value, &mDateFormat);
         else if (name == WidgetXml::kCustomDateFormat)
-            mCustomDateFormat->setStringValue(ReadBoundedText(attribute.value(), kMaxCustomDateFormatLength));
+            mCustomDateFormat.setStringValue(ReadBoundedText(attribute.value(), kMaxCustomDateFormatLength));
         else if (name == WidgetXml::kShowBorder)
-            mYesNoTypesToCodes.SetCombo(value, mShowBorder);
+            mYesNoTypesToCodes.SetCombo(value, &mShowBorder);
         else if (name == WidgetXml::kTextFont)
-            mFont->setStringValue(value);
+            mFont.setStringValue(value);
         else if (name == WidgetXml::kColour)
-            mColour->setStringValue(value);
+            mColour.setStringValue(value);
         else if (name == WidgetXml::kBackgroundColour)
-            mBackgroundColour->setStringValue(value);
+            mBackgroundColour.setStringValue(value);
         else if (name == WidgetXml::kBorderColour)
-            mBorderColour->setStringValue(value);
+            mBorderColour.setStringValue(value);
         else if (name == WidgetXml::kRadius)
-            mRadius->setFloatValue(ReadFiniteFloat(attribute.value()));
+            mRadius.SetFloatAsGiven(ReadFiniteFloat(attribute.value()));
     }
 }
 
@@ -137,11 +149,11 @@ void cDateTimeWidget::WriteAttributes(QXmlStreamWriter& writer) const
 {
     cWidget::WriteAttributes(writer);
     writer.writeAttribute(WidgetXml::kFaceFormat, faceFormat());
-    writer.writeAttribute(WidgetXml::kDigitalTimeFormat, mDigitalTimeTypesToCodes.CodeOf(mDigitalTime));
-    writer.writeAttribute(WidgetXml::kAnalogueTimeFormat, mAnalogueTimeTypesToCodes.CodeOf(mAnalogueTime));
+    writer.writeAttribute(WidgetXml::kDigitalTimeFormat, mDigitalTimeTypesToCodes.CodeOf(&mDigitalTime));
+    writer.writeAttribute(WidgetXml::kAnalogueTimeFormat, mAnalogueTimeTypesToCodes.CodeOf(&mAnalogueTime));
     writer.writeAttribute(WidgetXml::kDateFormat, dateFormat());
     writer.writeAttribute(WidgetXml::kCustomDateFormat, customDateFormatString());
-    writer.writeAttribute(WidgetXml::kShowBorder, mYesNoTypesToCodes.CodeOf(mShowBorder));
+    writer.writeAttribute(WidgetXml::kShowBorder, mYesNoTypesToCodes.CodeOf(&mShowBorder));
     writer.writeAttribute(WidgetXml::kTextFont, font());
     writer.writeAttribute(WidgetXml::kColour, colour());
     writer.writeAttribute(WidgetXml::kBackgroundColour, backgroundColour());
@@ -151,19 +163,19 @@ void cDateTimeWidget::WriteAttributes(QXmlStreamWriter& writer) const
 
 QString cDateTimeWidget::faceFormat() const
 {
-    return mFaceTypesToCodes.CodeOf(mFaceFormat);
+    return mFaceTypesToCodes.CodeOf(&mFaceFormat);
 }
 
 QString cDateTimeWidget::timeFormat() const
 {
     if (faceFormat() == QLatin1String("digital"))
-        return mDigitalTimeTypesToCodes.CodeOf(mDigitalTime);
-    return mAnalogueTimeTypesToCodes.CodeOf(mAnalogueTime);
+        return mDigitalTimeTypesToCodes.CodeOf(&mDigitalTime);
+    return mAnalogueTimeTypesToCodes.CodeOf(&mAnalogueTime);
 }
 
 QString cDateTimeWidget::dateFormat() const
 {
-    return mDateTypesToCodes.CodeOf(mDateFormat);
+    return mDateTypesToCodes.CodeOf(&mDateFormat);
 }
 
 QString cDateTimeWidget::getSelectedDateFormat() const
@@ -174,55 +186,55 @@ QString cDateTimeWidget::getSelectedDateFormat() const
 
 QString cDateTimeWidget::customDateFormatString() const
 {
-    return mCustomDateFormat->stringValue();
+    return mCustomDateFormat.stringValue();
 }
 
 QString cDateTimeWidget::font() const
 {
-    return mFont->stringValue();
+    return mFont.stringValue();
 }
 
 QString cDateTimeWidget::colour() const
 {
-    return mColour->stringValue();
+    return mColour.stringValue();
 }
 
 QString cDateTimeWidget::backgroundColour() const
 {
-    return mBackgroundColour->stringValue();
+    return mBackgroundColour.stringValue();
 }
 
 QString cDateTimeWidget::borderColour() const
 {
-    return mBorderColour->stringValue();
+    return mBorderColour.stringValue();
 }
 
 bool cDateTimeWidget::showBorder() const
 {
-    return mYesNoTypesToCodes.CodeOf(mShowBorder) == QLatin1String("yes");
+    return mYesNoTypesToCodes.CodeOf(&mShowBorder) == QLatin1String("yes");
 }
 
 float cDateTimeWidget::cornerRadius() const
 {
-    return mRadius->FloatValue();
+    return mRadius.FloatValue();
 }
 
 void cDateTimeWidget::SetPropertyVisibility()
 {
     const QString face = faceFormat();
     if (face == QLatin1String("digital")) {
-        mDigitalTime->setVisible(true);
-        mAnalogueTime->setVisible(false);
-        mRadius->setVisible(true);
+        mDigitalTime.setVisible(true);
+        mAnalogueTime.setVisible(false);
+        mRadius.setVisible(true);
     } else if (face == QLatin1String("analogue")) {
-        mDigitalTime->setVisible(false);
-        mAnalogueTime->setVisible(true);
-        mRadius->setVisible(false);
+        mDigitalTime.setVisible(false);
+        mAnalogueTime.setVisible(true);
+        mRadius.setVisible(false);
     } else if (face == QLatin1String("date")) {
-        mDigitalTime->setVisible(false);
-        mAnalogueTime->setVisible(false);
-        mRadius->setVisible(true);
+        mDigitalTime.setVisible(false);
+        mAnalogueTime.setVisible(false);
+        mRadius.setVisible(true);
     }
-    mBorderColour->setVisible(mYesNoTypesToCodes.CodeOf(mShowBorder) != QLatin1String("no"));
-    mCustomDateFormat->setVisible(dateFormat() == QLatin1String("custom"));
+    mBorderColour.setVisible(mYesNoTypesToCodes.CodeOf(&mShowBorder) != QLatin1String("no"));
+    mCustomDateFormat.setVisible(dateFormat() == QLatin1String("custom"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/Widget.h"
 #include "Quendle/Widgets/Base/WidgetHelpers.h"
 
@@ -15,7 +16,8 @@ class cStringProperty;
 
 /// Shows the local clock of the device: a digital time, an analogue face or a date only. It holds
 /// only the choices and hands QML ready-made Qt date and time formats; QML reads the clock and
-/// redraws. No timer, not bound to a unit. GUI thread only.
+/// redraws. No timer, not bound to a unit. Its editor properties are plain values until asked for
+/// (`cLazyPropertyBase`). GUI thread only.
 class cDateTimeWidget : public cWidget
 {
     Q_OBJECT
@@ -65,17 +67,18 @@ public:
     bool showBorder() const;
     float cornerRadius() const;
 
-    cComboProperty* FaceFormatProperty() const { return mFaceFormat; }
-    cComboProperty* DigitalTimeProperty() const { return mDigitalTime; }
-    cComboProperty* AnalogueTimeProperty() const { return mAnalogueTime; }
-    cComboProperty* DateFormatProperty() const { return mDateFormat; }
-    cComboProperty* ShowBorderProperty() const { return mShowBorder; }
-    cFontProperty* FontProperty() const { return mFont; }
-    cColourProperty* ColourProperty() const { return mColour; }
-    cColourProperty* BackgroundColourProperty() const { return mBackgroundColour; }
-    cColourProperty* BorderColourProperty() const { return mBorderColour; }
-    cSizeFractionProperty* RadiusProperty() const { return mRadius; }
-    cStringProperty* CustomDateFormatProperty() const { return mCustomDateFormat; }
+    // Each made on first use.
+    cComboProperty* FaceFormatProperty() const { return Lazy(mFaceFormat).Object(); }
+    cComboProperty* DigitalTimeProperty() const { return Lazy(mDigitalTime).Object(); }
+    cComboProperty* AnalogueTimeProperty() const { return Lazy(mAnalogueTime).Object(); }
+    cComboProperty* DateFormatProperty() const { return Lazy(mDateFormat).Object(); }
+    cComboProperty* ShowBorderProperty() const { return Lazy(mShowBorder).Object(); }
+    cFontProperty* FontProperty() const { return Lazy(mFont).Object(); }
+    cColourProperty* ColourProperty() const { return Lazy(mColour).Object(); }
+    cColourProperty* BackgroundColourProperty() const { return Lazy(mBackgroundColour).Object(); }
+    cColourProperty* BorderColourProperty() const { return Lazy(mBorderColour).Object(); }
+    cSizeFractionProperty* RadiusProperty() const { return Lazy(mRadius).Object(); }
+    cStringProperty* CustomDateFormatProperty() const { return Lazy(mCustomDateFormat).Object(); }
 
 public Q_SLOTS:
     void SetPropertyVisibility();
@@ -96,15 +99,20 @@ Q_SIGNALS:
     void customDateFormatStringChanged();
 
 private:
-    cComboProperty* mFaceFormat;
-    cComboProperty* mDigitalTime;
-    cComboProperty* mAnalogueTime;
-    cComboProperty* mDateFormat;
-    cComboProperty* mShowBorder;
-    cFontProperty* mFont;
-    cColourProperty* mColour;
-    cColourProperty* mBackgroundColour;
-    cColourProperty* mBorderColour;
-    cSizeFractionProperty* mRadius;
-    cStringProperty* mCustomDateFormat;
+    // The reactions of the properties that do more than one thing, in this order.
+    void FaceFormatSet();
+    void DateFormatSet();
+    void ShowBorderSet();
+
+    cLazyCombo mFaceFormat;
+    cLazyCombo mDigitalTime;
+    cLazyCombo mAnalogueTime;
+    cLazyCombo mDateFormat;
+    cLazyCombo mShowBorder;
+    cLazyFont mFont;
+    cLazyColour mColour;
+    cLazyColour mBackgroundColour;
+    cLazyColour mBorderColour;
+    cLazySizeFraction mRadius;
+    cLazyString mCustomDateFormat;
 };

@@ -13,20 +13,15 @@
 cImageWidget::cImageWidget(int id, QObject* parent, const cConfigBase& configuration)
     : cWidget(id, parent)
     , mConfiguration(&configuration)
-    , mImage(new cImageProperty(QStringLiteral("Image"), ImageHost(configuration), this))
-    , mColour(new cColourProperty(QStringLiteral("Colour"), QColor(QStringLiteral("#D7D6D5")), this, true))
-    , mOpacity(new cIntProperty(QStringLiteral("Opacity"), 100, this, 0, 100))
 {
-    AppendPropertyOrGroup(mImage);
-    AppendPropertyOrGroup(mColour);
-    AppendPropertyOrGroup(mOpacity);
+    mImage.Declare(*this, "Image", ImageHost(configuration));
+    mColour.Declare(*this, "Colour", QColor(0xD7, 0xD6, 0xD5));
+    mOpacity.Declare(*this, "Opacity", 100, 0, 100);
 
-    connect(mImage, &cProperty::valueChanged, this, &cImageWidget::imageIdentifierChanged);
-    connect(mImage, &cProperty::valueChanged, this, &cImageWidget::SetPropertyVisibility);
-    connect(mImage, &cImageProperty::ImageChanged, this, &cImageWidget::imageChanged);
-    connect(mImage, &cImageProperty::ImageChanged, this, &cImageWidget::SetPropertyVisibility);
-    connect(mColour, &cProperty::valueChanged, this, &cImageWidget::colourChanged);
-    connect(mOpacity, &cProperty::valueChanged, this, &cImageWidget::opacityChanged);
+    mImage.Connect(&cImageWidget::ImageIdentifierSet);
+    mImage.ConnectImage(&cImageWidget::ImageResourceChanged);
+    mColour.Connect(&cImageWidget::colourChanged);
+    mOpacity.Connect(&cImageWidget::opacityChanged);
 
     SetPropertyVisibility();
 }
@@ -44,11 +39,11 @@ void cImageWidget::LoadAttributes(const cLayoutReader& reader)
     for (const cLayoutAttribute& attribute : attributes) {
         const QStringRef name = attribute.name();
         if (name == WidgetXml::kResourceId)
-            mImage->setStringValue(ImageHost(*mConfiguration).MapResourceId(attribute.value().toString()));
+            mImage.setStringValue(ImageHost(*mConfiguration).MapResourceId(attribute.value().toString()));
         else if (name == WidgetXml::kColour)
-            mColour->setStringValue(attribute.value().toString());
+            mColour.setStringValue(attribute.value().toString());
         else if (name == WidgetXml::kOpacity)
-            SetHeld(*mOpacity, attribute.value().toInt(nullptr, 10));
+            mOpacity.SetIntValue(attribute.value().toInt(nullptr, 10));
     }
 }
 
@@ -57,7 +52,7 @@ void cImageWidget::WriteAttributes(QXmlStreamWriter& writer) const
     cWidget::WriteAttributes(writer);
     writer.writeAttribute(WidgetXml::kResourceId, imageIdentifier());
     writer.writeAttribute(WidgetXml::kColour, colour());
-    writer.writeAttribute(WidgetXml::kOpacity, QString::number(mOpacity->IntValue()));
+    writer.writeAttribute(WidgetXml::kOpacity, QString::number(mOpacity.IntValue()));
 }
 
 QStringList cImageWidget::ImageIdentifiers()
@@ -68,25 +63,37 @@ QStringList cImageWidget::ImageIdentifiers()
 void cImageWidget::ReplaceImageId(const QString& oldId, const QString& newId)
 {
     if (imageIdentifier() == oldId)
-        mImage->setStringValue(newId);
+        mImage.setStringValue(newId);
 }
 
 QString cImageWidget::imageIdentifier() const
 {
-    return mImage->stringValue();
+    return mImage.stringValue();
 }
 
 QString cImageWidget::colour() const
 {
-    return mColour->stringValue();
+    return mColour.stringValue();
 }
 
 float cImageWidget::opacity() const
 {
-    return float(mOpacity->IntValue()) * 0.01f;
+    return float(mOpacity.IntValue()) * 0.01f;
+}
+
+void cImageWidget::ImageIdentifierSet()
+{
+    Q_EMIT imageIdentifierChanged();
+    SetPropertyVisibility();
+}
+
+void cImageWidget::ImageResourceChanged()
+{
+    Q_EMIT imageChanged();
+    SetPropertyVisibility();
 }
 
 void cImageWidget::SetPropertyVisibility()
 {
-    mColour->setVisible(ImageHost(*mConfiguration).isImageRecolourable(imageIdentifier()));
+    mColour.setVisible(ImageHost(*mConfiguration).isImageRecolourable(imageIdentifier()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/Widget.h"
 
 class cColourProperty;
@@ -7,7 +8,8 @@ class cImageProperty;
 class cIntProperty;
 
 /// Shows an image of the configuration (or a built-in one), tinted with its colour when the
-/// configuration calls the image recolourable. Not bound to a unit. GUI thread only.
+/// configuration calls the image recolourable. Not bound to a unit. Its editor properties are plain
+/// values until asked for (`cLazyPropertyBase`). GUI thread only.
 class cImageWidget : public cWidget
 {
     Q_OBJECT
@@ -31,9 +33,10 @@ public:
     /// Opacity in percent as a fraction: 100 is 1.0.
     float opacity() const;
 
-    cImageProperty* ImageProperty() const { return mImage; }
-    cColourProperty* ColourProperty() const { return mColour; }
-    cIntProperty* OpacityProperty() const { return mOpacity; }
+    // Each made on first use.
+    cImageProperty* ImageProperty() const { return Lazy(mImage).Object(); }
+    cColourProperty* ColourProperty() const { return Lazy(mColour).Object(); }
+    cIntProperty* OpacityProperty() const { return Lazy(mOpacity).Object(); }
 
 Q_SIGNALS:
     void imageIdentifierChanged();
@@ -46,8 +49,12 @@ private Q_SLOTS:
     void SetPropertyVisibility();
 
 private:
+    // The Image property's reactions: its id, then the image behind it; each then the visibility.
+    void ImageIdentifierSet();
+    void ImageResourceChanged();
+
     const cConfigBase* mConfiguration;
-    cImageProperty* mImage;
-    cColourProperty* mColour;
-    cIntProperty* mOpacity;
+    cLazyImage mImage;
+    cLazyColour mColour;
+    cLazyInt mOpacity;
 };

@@ -8,32 +8,38 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+namespace
+{
+const QStringList& ColourModeLabels()
+{
+    static const QStringList labels { QStringLiteral("Solid"), QStringLiteral("Gradient") };
+    return labels;
+}
+
+const QStringList& GradientStyleLabels()
+{
+    static const QStringList labels { QStringLiteral("Top-to-bottom"), QStringLiteral("Left-to-right") };
+    return labels;
+}
+} // namespace
+
 cRectangleWidget::cRectangleWidget(int id, QObject* parent)
     : cWidget(id, parent)
-    , mColour(new cColourProperty(QStringLiteral("Colour"), QColor(QStringLiteral("#000000")), this, true))
-    , mRadius(new cSizeFractionProperty(QStringLiteral("Radius"), 0.0f, this, 0.0f, 1.0f))
-    , mColourMode(new cComboProperty(
-          QStringLiteral("Colour Mode"), 0, { QStringLiteral("Solid"), QStringLiteral("Gradient") }, this))
-    , mGradientStyle(new cComboProperty(QStringLiteral("Gradient Style"), 0,
-          { QStringLiteral("Top-to-bottom"), QStringLiteral("Left-to-right") }, this))
-    , mGradientStart(
-          new cColourProperty(QStringLiteral("Gradient Start"), QColor(QStringLiteral("#000000")), this, true))
-    , mGradientEnd(new cColourProperty(QStringLiteral("Gradient End"), QColor(QStringLiteral("#000000")), this, true))
 {
-    AppendPropertyOrGroup(mRadius);
-    AppendPropertyOrGroup(mColour);
-    AppendPropertyOrGroup(mColourMode);
-    AppendPropertyOrGroup(mGradientStyle);
-    AppendPropertyOrGroup(mGradientStart);
-    AppendPropertyOrGroup(mGradientEnd);
+    // In the editor's order.
+    mRadius.Declare(*this, "Radius", 0.0f, 0.0f, 1.0f);
+    mColour.Declare(*this, "Colour", QColor(Qt::black));
+    mColourMode.Declare(*this, "Colour Mode", 0, ColourModeLabels());
+    mGradientStyle.Declare(*this, "Gradient Style", 0, GradientStyleLabels());
+    mGradientStart.Declare(*this, "Gradient Start", QColor(Qt::black));
+    mGradientEnd.Declare(*this, "Gradient End", QColor(Qt::black));
 
-    connect(mColour, &cProperty::valueChanged, this, &cRectangleWidget::colourChanged);
-    connect(mRadius, &cProperty::valueChanged, this, &cRectangleWidget::cornerRadiusChanged);
-    connect(mColourMode, &cProperty::valueChanged, this, &cRectangleWidget::useGradientChanged);
-    connect(mColourMode, &cProperty::valueChanged, this, &cRectangleWidget::SetPropertyVisibility);
-    connect(mGradientStyle, &cProperty::valueChanged, this, &cRectangleWidget::gradientTopToBottomChanged);
-    connect(mGradientStart, &cProperty::valueChanged, this, &cRectangleWidget::gradientColourStartChanged);
-    connect(mGradientEnd, &cProperty::valueChanged, this, &cRectangleWidget::gradientColourEndChanged);
+    mColour.Connect(&cRectangleWidget::colourChanged);
+    mRadius.Connect(&cRectangleWidget::cornerRadiusChanged);
+    mColourMode.Connect(&cRectangleWidget::ColourModeChanged);
+    mGradientStyle.Connect(&cRectangleWidget::gradientTopToBottomChanged);
+    mGradientStart.Connect(&cRectangleWidget::gradientColourStartChanged);
+    mGradientEnd.Connect(&cRectangleWidget::gradientColourEndChanged);
 
     SetPropertyVisibility();
 }
@@ -52,17 +58,17 @@ void cRectangleWidget::LoadAttributes(const cLayoutReader& reader)
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == WidgetXml::kColour)
-            mColour->setStringValue(value.toString());
+            mColour.setStringValue(value.toString());
         else if (name == WidgetXml::kRadius)
-            mRadius->setFloatValue(ReadFiniteFloat(value));
+            mRadius.SetFloatAsGiven(ReadFiniteFloat(value));
         else if (name == WidgetXml::kColourMode)
-            mColourMode->setIntValue(value == QLatin1String("solid") ? 0 : 1);
+            mColourMode.setIntValue(value == QLatin1String("solid") ? 0 : 1);
         else if (name == WidgetXml::kGradientMode)
-            mGradientStyle->setIntValue(value == QLatin1String("t-b") ? 0 : 1);
+            mGradientStyle.setIntValue(value == QLatin1String("t-b") ? 0 : 1);
         else if (name == WidgetXml::kGradientStartColour)
-            mGradientStart->setStringValue(value.toString());
+            mGradientStart.setStringValue(value.toString());
         else if (name == WidgetXml::kGradientEndColour)
-            mGradientEnd->setStringValue(value.toString());
+            mGradientEnd.setStringValue(value.toString());
     }
     SetPropertyVisibility();
 }
@@ -81,39 +87,45 @@ void cRectangleWidget::WriteAttributes(QXmlStreamWriter& writer) const
 
 QString cRectangleWidget::colour() const
 {
-    return mColour->stringValue();
+    return mColour.stringValue();
 }
 
 float cRectangleWidget::cornerRadius() const
 {
-    return mRadius->FloatValue();
+    return mRadius.FloatValue();
 }
 
 bool cRectangleWidget::useGradient() const
 {
-    return mColourMode->Index() != 0;
+    return mColourMode.Index() != 0;
 }
 
 bool cRectangleWidget::gradientTopToBottom() const
 {
-    return mGradientStyle->Index() == 0;
+    return mGradientStyle.Index() == 0;
 }
 
 QString cRectangleWidget::gradientColourStart() const
 {
-    return mGradientStart->stringValue();
+    return mGradientStart.stringValue();
 }
 
 QString cRectangleWidget::gradientColourEnd() const
 {
-    return mGradientEnd->stringValue();
+    return mGradientEnd.stringValue();
+}
+
+void cRectangleWidget::ColourModeChanged()
+{
+    Q_EMIT useGradientChanged();
+    SetPropertyVisibility();
 }
 
 void cRectangleWidget::SetPropertyVisibility()
 {
     const bool gradient = useGradient();
-    mColour->setVisible(!gradient);
-    mGradientStyle->setVisible(gradient);
-    mGradientStart->setVisible(gradient);
-    mGradientEnd->setVisible(gradient);
+    mColour.setVisible(!gradient);
+    mGradientStyle.setVisible(gradient);
+    mGradientStart.setVisible(gradient);
+    mGradientEnd.setVisible(gradient);
 }

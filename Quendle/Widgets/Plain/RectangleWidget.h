@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/Widget.h"
 
 class cColourProperty;
 class cComboProperty;
 class cSizeFractionProperty;
 
-/// A solid or gradient rectangle with rounded corners. Not bound to a unit. GUI thread only.
+/// A solid or gradient rectangle with rounded corners. Not bound to a unit. Its editor properties
+/// are plain values until asked for (`cLazyPropertyBase`). GUI thread only.
 class cRectangleWidget : public cWidget
 {
     Q_OBJECT
@@ -33,12 +35,13 @@ public:
     QString gradientColourStart() const;
     QString gradientColourEnd() const;
 
-    cColourProperty* ColourProperty() const { return mColour; }
-    cSizeFractionProperty* RadiusProperty() const { return mRadius; }
-    cComboProperty* ColourModeProperty() const { return mColourMode; }
-    cComboProperty* GradientStyleProperty() const { return mGradientStyle; }
-    cColourProperty* GradientStartProperty() const { return mGradientStart; }
-    cColourProperty* GradientEndProperty() const { return mGradientEnd; }
+    // Each made on first use.
+    cColourProperty* ColourProperty() const { return Lazy(mColour).Object(); }
+    cSizeFractionProperty* RadiusProperty() const { return Lazy(mRadius).Object(); }
+    cComboProperty* ColourModeProperty() const { return Lazy(mColourMode).Object(); }
+    cComboProperty* GradientStyleProperty() const { return Lazy(mGradientStyle).Object(); }
+    cColourProperty* GradientStartProperty() const { return Lazy(mGradientStart).Object(); }
+    cColourProperty* GradientEndProperty() const { return Lazy(mGradientEnd).Object(); }
 
 public Q_SLOTS:
     void SetPropertyVisibility();
@@ -52,10 +55,13 @@ Q_SIGNALS:
     void gradientColourEndChanged();
 
 private:
-    cColourProperty* mColour;
-    cSizeFractionProperty* mRadius;
-    cComboProperty* mColourMode;
-    cComboProperty* mGradientStyle;
-    cColourProperty* mGradientStart;
-    cColourProperty* mGradientEnd;
+    /// Colour Mode's reaction: the notify signal, then the visibility rule.
+    void ColourModeChanged();
+
+    cLazyColour mColour;
+    cLazySizeFraction mRadius;
+    cLazyCombo mColourMode;
+    cLazyCombo mGradientStyle;
+    cLazyColour mGradientStart;
+    cLazyColour mGradientEnd;
 };

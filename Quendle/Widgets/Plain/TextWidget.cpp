@@ -9,29 +9,32 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+namespace
+{
+const QStringList& AlignmentLabels()
+{
+    static const QStringList labels { QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right") };
+    return labels;
+}
+} // namespace
+
 cTextWidget::cTextWidget(int id, QObject* parent)
     : cWidget(id, parent)
-    , mText(new cTextBlockProperty(QStringLiteral("Text"), QStringLiteral("Text..."), this, true))
-    , mTextColour(new cColourProperty(QStringLiteral("Text Colour"), QColor(QStringLiteral("#000000")), this, true))
-    , mBackgroundColour(new cColourProperty(QStringLiteral("Background Colour"), QColor(255, 255, 255, 0), this, true))
-    , mRadius(new cSizeFractionProperty(QStringLiteral("Radius"), 0.0f, this, 0.0f, 1.0f))
-    , mAlign(new cComboProperty(QStringLiteral("Align"), 0,
-          { QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right") }, this))
-    , mFont(new cFontProperty(QStringLiteral("Font"), cQuendleFonts::mDefaultFontCode, this, true))
 {
-    AppendPropertyOrGroup(mRadius);
-    AppendPropertyOrGroup(mText);
-    AppendPropertyOrGroup(mAlign);
-    AppendPropertyOrGroup(mFont);
-    AppendPropertyOrGroup(mTextColour);
-    AppendPropertyOrGroup(mBackgroundColour);
+    // In the editor's order.
+    mRadius.Declare(*this, "Radius", 0.0f, 0.0f, 1.0f);
+    mText.Declare(*this, "Text", QStringLiteral("Text..."));
+    mAlign.Declare(*this, "Align", 0, AlignmentLabels());
+    mFont.Declare(*this, "Font", cQuendleFonts::mDefaultFontCode);
+    mTextColour.Declare(*this, "Text Colour", QColor(Qt::black));
+    mBackgroundColour.Declare(*this, "Background Colour", QColor(255, 255, 255, 0));
 
-    connect(mText, &cProperty::valueChanged, this, &cTextWidget::textChanged);
-    connect(mTextColour, &cProperty::valueChanged, this, &cTextWidget::textColourChanged);
-    connect(mAlign, &cProperty::valueChanged, this, &cTextWidget::textAlignmentChanged);
-    connect(mFont, &cProperty::valueChanged, this, &cTextWidget::textFontChanged);
-    connect(mBackgroundColour, &cProperty::valueChanged, this, &cTextWidget::backgroundColourChanged);
-    connect(mRadius, &cProperty::valueChanged, this, &cTextWidget::cornerRadiusChanged);
+    mText.Connect(&cTextWidget::textChanged);
+    mTextColour.Connect(&cTextWidget::textColourChanged);
+    mAlign.Connect(&cTextWidget::textAlignmentChanged);
+    mFont.Connect(&cTextWidget::textFontChanged);
+    mBackgroundColour.Connect(&cTextWidget::backgroundColourChanged);
+    mRadius.Connect(&cTextWidget::cornerRadiusChanged);
 }
 
 const QString& cTextWidget::TypeKey()
@@ -54,17 +57,17 @@ void cTextWidget::LoadAttributes(const cLayoutReader& reader)
         const QStringRef name = attribute.name();
         const QStringRef value = attribute.value();
         if (name == WidgetXml::kText)
-            mText->setStringValue(ReadBoundedText(value, kMaxTextLength));
+            mText.setStringValue(ReadBoundedText(value, kMaxTextLength));
         else if (name == WidgetXml::kTextColour)
-            mTextColour->setStringValue(value.toString());
+            mTextColour.setStringValue(value.toString());
         else if (name == WidgetXml::kTextAlignment)
-            SetComboPropertyIndex(value.toString(), AlignmentCodes(), mAlign);
+            SetComboPropertyIndex(value.toString(), AlignmentCodes(), &mAlign);
         else if (name == WidgetXml::kTextFont)
-            mFont->setStringValue(value.toString());
+            mFont.setStringValue(value.toString());
         else if (name == WidgetXml::kBackgroundColour)
-            mBackgroundColour->setStringValue(value.toString());
+            mBackgroundColour.setStringValue(value.toString());
         else if (name == WidgetXml::kRadius)
-            mRadius->setFloatValue(ReadFiniteFloat(value));
+            mRadius.SetFloatAsGiven(ReadFiniteFloat(value));
     }
 }
 
@@ -81,28 +84,28 @@ void cTextWidget::WriteAttributes(QXmlStreamWriter& writer) const
 
 QString cTextWidget::AlignmentCode() const
 {
-    const int index = mAlign->Index();
+    const int index = mAlign.Index();
     return index >= 0 && index < AlignmentCodes().size() ? AlignmentCodes().at(index) : QString();
 }
 
 QString cTextWidget::text() const
 {
-    return mText->stringValue();
+    return mText.stringValue();
 }
 
 QString cTextWidget::textColour() const
 {
-    return mTextColour->stringValue();
+    return mTextColour.stringValue();
 }
 
 QString cTextWidget::backgroundColour() const
 {
-    return mBackgroundColour->stringValue();
+    return mBackgroundColour.stringValue();
 }
 
 float cTextWidget::cornerRadius() const
 {
-    return mRadius->FloatValue();
+    return mRadius.FloatValue();
 }
 
 int cTextWidget::textAlignment() const
@@ -117,5 +120,5 @@ int cTextWidget::textAlignment() const
 
 QString cTextWidget::textFont() const
 {
-    return mFont->stringValue();
+    return mFont.stringValue();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/Widget.h"
 
 #include <QStringList>
@@ -10,8 +11,8 @@ class cFontProperty;
 class cSizeFractionProperty;
 class cTextBlockProperty;
 
-/// A static text over an optional background with rounded corners. Not bound to a unit. GUI
-/// thread only.
+/// A static text over an optional background with rounded corners. Not bound to a unit. Its editor
+/// properties are plain values until asked for (`cLazyPropertyBase`). GUI thread only.
 class cTextWidget : public cWidget
 {
     Q_OBJECT
@@ -45,12 +46,13 @@ public:
     int textAlignment() const;
     QString textFont() const;
 
-    cTextBlockProperty* TextProperty() const { return mText; }
-    cColourProperty* TextColourProperty() const { return mTextColour; }
-    cColourProperty* BackgroundColourProperty() const { return mBackgroundColour; }
-    cSizeFractionProperty* RadiusProperty() const { return mRadius; }
-    cComboProperty* AlignProperty() const { return mAlign; }
-    cFontProperty* FontProperty() const { return mFont; }
+    // Each made on first use.
+    cTextBlockProperty* TextProperty() const { return Lazy(mText).Object(); }
+    cColourProperty* TextColourProperty() const { return Lazy(mTextColour).Object(); }
+    cColourProperty* BackgroundColourProperty() const { return Lazy(mBackgroundColour).Object(); }
+    cSizeFractionProperty* RadiusProperty() const { return Lazy(mRadius).Object(); }
+    cComboProperty* AlignProperty() const { return Lazy(mAlign).Object(); }
+    cFontProperty* FontProperty() const { return Lazy(mFont).Object(); }
 
 Q_SIGNALS:
     void textChanged();
@@ -64,10 +66,10 @@ private:
     /// The code of the selected Align entry; empty when the index lies outside the list.
     QString AlignmentCode() const;
 
-    cTextBlockProperty* mText;
-    cColourProperty* mTextColour;
-    cColourProperty* mBackgroundColour;
-    cSizeFractionProperty* mRadius;
-    cComboProperty* mAlign;
-    cFontProperty* mFont;
+    cLazyTextBlock mText;
+    cLazyColour mTextColour;
+    cLazyColour mBackgroundColour;
+    cLazySizeFraction mRadius;
+    cLazyCombo mAlign;
+    cLazyFont mFont;
 };

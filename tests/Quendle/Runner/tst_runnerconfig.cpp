@@ -100,6 +100,18 @@ QByteArray Rectangles(int count, int firstId = 1)
     return text;
 }
 
+/// `count` faders, each with its drivers: widgets that take long enough to make that a few
+/// thousand of them fill more than one turn on any machine.
+QByteArray Faders(int count)
+{
+    QByteArray text;
+    for (int id = 1; id <= count; ++id)
+        text += "<Widget id=\"" + QByteArray::number(id)
+            + "\" type=\"zunet_fader\" x=\"0\" y=\"0\" width=\"0.1\" height=\"0.1\" channelNumber=\""
+            + QByteArray::number(id) + "\"/>";
+    return text;
+}
+
 /// A tab container with `count` rectangles on its one tab, ids from 2 on.
 QByteArray TabOfRectangles(int count)
 {
@@ -1318,7 +1330,7 @@ void tst_RunnerConfig::readEndedByReset()
     // Enough widgets to take more than one turn, and bitmaps still decoding.
     QByteArray layouts = "<Layouts>";
     for (int layout = 0; layout < 40; ++layout)
-        layouts += "<Layout>" + Rectangles(100) + "</Layout>";
+        layouts += "<Layout>" + Faders(100) + "</Layout>";
     const QByteArray images = SlowImages(4, 2000);
     const QByteArray document = Document(layouts + "</Layouts>" + images.mid(images.indexOf("<Resources>")));
 

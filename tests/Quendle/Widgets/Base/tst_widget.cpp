@@ -2,6 +2,7 @@
 #include "Quendle/Properties/PropertyGroup.h"
 #include "Quendle/Widgets/Base/LazyProperty.h"
 #include "Quendle/Widgets/Base/Widget.h"
+#include "Quendle/Widgets/Base/WidgetHelpers.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/quendle/TestConfig.h"
 #include "tests/support/quendle/WidgetTestKit.h"
@@ -14,8 +15,11 @@
 #include <QtTest>
 
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace
 {
@@ -51,6 +55,21 @@ Item {
             widget.removeCompletionItem(other);
     }
 })";
+
+/// What a number attribute reads as through Qt's own parse: 0 for text that is not a finite float.
+float QtFiniteFloat(const QString& text, bool& nonFinite)
+{
+    bool ok = false;
+    const float value = QStringRef(&text).toFloat(&ok);
+    nonFinite = !std::isfinite(value);
+    return nonFinite || !ok ? 0.0f : value;
+}
+
+/// The same float, bit for bit (minus zero apart from zero).
+bool SameFloat(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 } // namespace
 
@@ -89,6 +108,11 @@ private Q_SLOTS:
     void groupRect();
     void writeAndReadBack();
     void loadSubXmlSkipsChildren();
+    void finiteFloatAsQtReadsIt_data();
+    void finiteFloatAsQtReadsIt();
+    void finiteFloatOfManyDecimals();
+    void wholeNumberAsQtReadsIt_data();
+    void wholeNumberAsQtReadsIt();
 };
 
 void tst_Widget::loadBaseAttributes_data()
@@ -751,6 +775,80 @@ void tst_Widget::loadSubXmlSkipsChildren()
     QCOMPARE(reader.name().toString(), QStringLiteral("Next"));
     QCOMPARE(factory.mCalls, 0);
     QVERIFY(ids.isEmpty());
+}
+
+// Texts a layout may hold where a number belongs, read as Qt reads them: the plain decimals of
+// layouts and everything around them.
+void tst_Widget::finiteFloatAsQtReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : { "0", "0.05", "0.1", "0.3", "0.7", "1", "-1", "-0", "0.0", "-0.0", "12.5", "0.95",
+             "0.123456789012345", "123456789012345", "1234567890123456", "0.1234567890123456", "99999999999999.9",
+             "99999999999999999999", "0.99999999999999999999999", "9223372036854775808.5", "3.4028234663852886e38",
+             "1e-50", "1e39", "-1e39", "007", "00.5", "0.", ".5", "-.5", "+1", "1e3", "1E-3", " 1", "1 ", "1.5.5",
+             "--1", "-", "", "nan", "inf", "-inf", "1,5", "0x10", "1.0f", "٣", "0.00000000000001", "16777217",
+             "0.30000000000000004", "340282356779733661637539395458142568448" })
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+void tst_Widget::finiteFloatAsQtReadsIt()
+{
+    QFETCH(QString, text);
+    bool expectedNonFinite = false;
+    const float expected = QtFiniteFloat(text, expectedNonFinite);
+    bool nonFinite = false;
+    const float value = ReadFiniteFloat(QStringRef(&text), &nonFinite);
+    QVERIFY2(SameFloat(value, expected), qPrintable(QStringLiteral("%1 against %2").arg(value).arg(expected)));
+    QCOMPARE(nonFinite, expectedNonFinite);
+}
+
+// Decimals of every length a layout's numbers take, each read as Qt reads it, bit for bit.
+void tst_Widget::finiteFloatOfManyDecimals()
+{
+    std::mt19937_64 random(41);
+    for (int i = 0; i < 200000; ++i) {
+        const int wholeDigits = int(random() % 8);
+        const int fractionDigits = int(random() % 12);
+        QString text = random() % 2 ? QStringLiteral("-") : QString();
+        text += QString::number(wholeDigits == 0 ? 0 : qint64(random() % qint64(std::pow(10, wholeDigits))));
+        if (fractionDigits > 0) {
+            text += QLatin1Char('.');
+            for (int d = 0; d < fractionDigits; ++d)
+                text += QLatin1Char(char('0' + random() % 10));
+        }
+        bool ignored = false;
+        const float expected = QtFiniteFloat(text, ignored);
+        const float value = ReadFiniteFloat(QStringRef(&text));
+        if (!SameFloat(value, expected))
+            QFAIL(qPrintable(QStringLiteral("%1: %2 against %3").arg(text).arg(value).arg(expected)));
+    }
+}
+
+// Texts a layout may hold where a whole number belongs, read as Qt reads them in base 10.
+void tst_Widget::wholeNumberAsQtReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : { "0", "1", "-1", "-0", "7", "42", "999999999", "-999999999", "1000000000", "2147483647",
+             "2147483648", "-2147483648", "-2147483649", "99999999999", "007", "00", "-007", "+1", " 1", "1 ", "1.0",
+             "1e3", "0x10", "", "-", "--1", "1-", "12a", "a12", "٣", "1,000" })
+        QTest::newRow(text) << QString::fromUtf8(text);
+    std::mt19937_64 random(41);
+    for (int i = 0; i < 50; ++i) {
+        const qint64 number = qint64(random() % 20000000000ULL) - 10000000000LL;
+        const QByteArray text = QByteArray::number(number >> (random() % 34));
+        QTest::newRow(text.constData()) << QString::fromLatin1(text);
+    }
+}
+
+void tst_Widget::wholeNumberAsQtReadsIt()
+{
+    QFETCH(QString, text);
+    bool expectedOk = false;
+    const int expected = QStringRef(&text).toInt(&expectedOk, 10);
+    bool ok = !expectedOk;
+    QCOMPARE(ReadInt(QStringRef(&text), &ok), expected);
+    QCOMPARE(ok, expectedOk);
+    QCOMPARE(ReadInt(QStringRef(&text)), expected);
 }
 
 QTEST_MAIN(tst_Widget)

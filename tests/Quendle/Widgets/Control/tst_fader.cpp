@@ -59,6 +59,8 @@ private Q_SLOTS:
     void newFader();
     void scale_data();
     void scale();
+    void scaleAskedForBeforeTheRead_data() { scale_data(); }
+    void scaleAskedForBeforeTheRead();
     void minToInfRelabelsTheBottomMark();
     void positionToCode_data();
     void positionToCode();
@@ -173,6 +175,20 @@ void tst_Fader::scale()
     QFETCH(QStringList, marks);
     auto fader = Make(attributes);
     QCOMPARE(Marks(*fader), marks);
+}
+
+// A scale a view asked for before the attributes were read follows them as they are read, to the
+// marks of one first asked for after the read.
+void tst_Fader::scaleAskedForBeforeTheRead()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QStringList, marks);
+    cZUNetFaderWidgetTarvo fader(1, nullptr, *mConfig);
+    QObject* list = fader.faderScaleList();
+    QVERIFY(list != nullptr);
+    QVERIFY(WidgetTest::Load(fader, QStringLiteral("<Widget id=\"1\" type=\"f\" %1/>").arg(attributes)));
+    QCOMPARE(fader.faderScaleList(), list);
+    QCOMPARE(Marks(fader), marks);
 }
 
 // Min = -Inf renames only the last mark; gains and law rebuild the list as they change.

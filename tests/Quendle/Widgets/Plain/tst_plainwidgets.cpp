@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -77,6 +79,8 @@ private Q_SLOTS:
 
     void writtenAttributesReadBack();
     void neverDisabledByGoingOnAndOffLine();
+    void propertiesBeforeTheirObjects_data();
+    void propertiesBeforeTheirObjects();
 
 private:
     std::unique_ptr<cTestApplication> mApplication;
@@ -372,6 +376,9 @@ void tst_PlainWidgets::rectangleAttributes_data()
     QTest::newRow("radius") << "radius=\"0.125\"" << false << true << 0.125f;
     QTest::newRow("radius not a number") << "radius=\"wide\"" << false << true << 0.0f;
     QTest::newRow("radius not finite") << "radius=\"inf\"" << false << true << 0.0f;
+    // The range is the editor's: a layout's radius is kept as it is.
+    QTest::newRow("radius beyond the editor's range") << "radius=\"1.5\"" << false << true << 1.5f;
+    QTest::newRow("radius below the editor's range") << "radius=\"-0.25\"" << false << true << -0.25f;
 }
 
 void tst_PlainWidgets::rectangleAttributes()
@@ -557,6 +564,120 @@ void tst_PlainWidgets::neverDisabledByGoingOnAndOffLine()
         QVERIFY(!widget->disabled());
         QCOMPARE(disabled.count(), 0);
     }
+}
+
+// Rows: the widget's type key, two sets of attributes read one after the other, and the resources
+// the configuration then says came, changed and went.
+void tst_PlainWidgets::propertiesBeforeTheirObjects_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("resources");
+
+    QTest::newRow("date and time")
+        << "datetime"
+        << "faceFormat=\"analogue\" analogueTimeFormat=\"hh:mm\" dateFormat=\"custom\" customDateFormat=\"d M\" "
+           "showBorder=\"no\" textFont=\"exo2\" colour=\"red\" backgroundColour=\"blue\" borderColour=\"#123456\" "
+           "radius=\"0.3\""
+        << "faceFormat=\"date\" dateFormat=\"MM.dd\" showBorder=\"yes\" colour=\"nocolour\" radius=\"0.3\""
+        << QStringList();
+    QTest::newRow("date and time, codes outside the tables")
+        << "datetime"
+        << "faceFormat=\"Digital\" digitalTimeFormat=\"h:mm:a\" dateFormat=\"hidden\""
+        << "faceFormat=\"x\" digitalTimeFormat=\"hh:mm\" dateFormat=\"yyyy\" customDateFormat=\"yy\"" << QStringList();
+    // The radius is kept as given, beyond its editor range too.
+    QTest::newRow("date and time, radius beyond its range") << "datetime"
+                                                            << "radius=\"2.5\""
+                                                            << "radius=\"-1\"" << QStringList();
+    QTest::newRow("image") << "image"
+                           << "resourceId=\"1\" colour=\"#00ff00\" opacity=\"50\""
+                           << "resourceId=\"2\" colour=\"#80ff0000\" opacity=\"250\"" << QStringList { "2", "1" };
+    QTest::newRow("image, resources of another image") << "image"
+                                                       << "resourceId=\"2\""
+                                                       << "opacity=\"abc\"" << QStringList { "1" };
+    QTest::newRow("rectangle") << "rect"
+                               << "colourMode=\"gradient\" gradientMode=\"l-r\" gradientStartColour=\"red\" "
+                                  "gradientEndColour=\"#40ffffff\" colour=\"#102030\" radius=\"0.125\""
+                               << "colourMode=\"solid\" gradientMode=\"t-b\" radius=\"1.5\"" << QStringList();
+    QTest::newRow("text") << "text"
+                          << "text=\"Line one&#10;Line two\" textColour=\"white\" textFont=\"exo2\" "
+                             "backgroundColour=\"#80000000\" radius=\"0.2\" textAlignment=\"right\""
+                          << "text=\"\" textAlignment=\"RIGHT\" textColour=\"white\" radius=\"inf\"" << QStringList();
+}
+
+// Two widgets read from the same elements and told of the same resources, one with its property
+// objects made before anything was read and one without: the second makes none meanwhile and
+// signals, shows and finally holds exactly what the first does.
+void tst_PlainWidgets::propertiesBeforeTheirObjects()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, resources);
+    auto make = [&](bool objects) -> std::unique_ptr<cWidget> {
+        std::unique_ptr<cWidget> widget;
+        if (type == cDateTimeWidget::TypeKey())
+            widget = std::make_unique<cDateTimeWidget>(1, nullptr);
+        else if (type == cImageWidget::TypeKey())
+            widget = std::make_unique<cImageWidget>(1, nullptr, *mConfig);
+        else if (type == cRectangleWidget::TypeKey())
+            widget = std::make_unique<cRectangleWidget>(1, nullptr);
+        else
+            widget = std::make_unique<cTextWidget>(1, nullptr);
+        widget->Init();
+        if (objects)
+            widget->AllProperties();
+        return widget;
+    };
+    const std::unique_ptr<cWidget> made = make(true);
+    const std::unique_ptr<cWidget> plain = make(false);
+    QCOMPARE(plain->Type(), type);
+    QVERIFY(plain->findChildren<cProperty*>().isEmpty());
+    WidgetTest::cSignalCounter madeSignals(made.get());
+    WidgetTest::cSignalCounter plainSignals(plain.get());
+    for (const QString& attributes : { first, second }) {
+        for (cWidget* widget : { made.get(), plain.get() }) {
+            QXmlStreamReader reader(WidgetTest::Element(*widget, attributes));
+            QVERIFY(reader.readNextStartElement());
+            widget->LoadAttributes(reader);
+        }
+    }
+    for (const QString& id : resources) {
+        Q_EMIT mConfig->ResourceInserted(id);
+        Q_EMIT mConfig->ResourceChanged(id);
+        Q_EMIT mConfig->ResourceRemoved(id);
+    }
+    QVERIFY(plain->findChildren<cProperty*>().isEmpty());
+    QVERIFY(!plain->PropertiesMade());
+    QCOMPARE(plainSignals.Emitted(), madeSignals.Emitted());
+    const QMetaObject* meta = made->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i)
+        QCOMPARE(meta->property(i).read(plain.get()), meta->property(i).read(made.get()));
+    QCOMPARE(WidgetTest::Written(*plain), WidgetTest::Written(*made));
+
+    const QList<cProperty*> expected = made->AllProperties();
+    const QList<cProperty*> actual = plain->AllProperties();
+    QCOMPARE(actual.size(), expected.size());
+    for (int p = 0; p < expected.size(); ++p) {
+        QCOMPARE(actual[p]->name(), expected[p]->name());
+        QCOMPARE(actual[p]->type(), expected[p]->type());
+        QCOMPARE(actual[p]->stringValue(), expected[p]->stringValue());
+        QCOMPARE(actual[p]->visible(), expected[p]->visible());
+        QCOMPARE(actual[p]->editable(), expected[p]->editable());
+        QCOMPARE(actual[p]->property("comboValues"), expected[p]->property("comboValues"));
+    }
+    // From now on the objects hold the values, and a change reaches the widget through them.
+    QSignalSpy changed(plain.get(), SIGNAL(cornerRadiusChanged()));
+    const auto radius = std::find_if(actual.begin(), actual.end(),
+        [](const cProperty* property) { return property->name() == QLatin1String("Radius"); });
+    if (radius == actual.end()) {
+        QCOMPARE(type, cImageWidget::TypeKey());
+        return;
+    }
+    (*radius)->setValue(0.75f);
+    QCOMPARE(plain->property("cornerRadius").toFloat(), 0.75f);
+    QCOMPARE(changed.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_PlainWidgets)
