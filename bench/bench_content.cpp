@@ -624,7 +624,11 @@ void BM_CreateHeavyContent(benchmark::State& state)
     state.counters["rss_MB"] = double(ResidentBytes()) / 1e6;
     state.counters["longest_stall_ms"] = longestGap;
     state.counters["longest_stall_ended_s"] = longestGapEnd;
+    // Taking the page down, as a change of layout or signing out does.
+    QElapsedTimer teardown;
+    teardown.start();
     world.Empty(world.mPage);
+    state.counters["teardown_ms"] = teardown.nsecsElapsed() / 1e6;
 }
 /// 1,000 to 20,000 widgets; in short mode 1,000 alone.
 void HeavySizes(benchmark::internal::Benchmark* benchmark)

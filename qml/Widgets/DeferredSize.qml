@@ -47,9 +47,19 @@ QtObject {
         ++pending.count;
     }
 
+    // The window `image` is in, through the root of its tree: a Window of its own on each of
+    // thousands of images, each connected to the window's signals, made taking a page down
+    // quadratic in its images.
+    function windowOf(image) {
+        var root = image;
+        while (root.parent)
+            root = root.parent;
+        return root.Window;
+    }
+
     // The size `image` is shown at, within its window; its `renderedSize` while it cannot tell.
     function shownSize(image) {
-        var window = image.Window;
+        var window = windowOf(image);
         var inWindow = window.width > 0 && window.height > 0;
         if (image.mayLieTurned) {
             var side = inWindow ? Math.max(window.width, window.height) : largestSide;
