@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -131,5 +132,50 @@ public:
 private:
     std::vector<std::pair<QByteArray, std::unique_ptr<QSignalSpy>>> mSpies;
 };
+
+/// Holds that a widget whose editor property objects were made first (`made`) and one that keeps its
+/// values plain until asked (`plain`) take the same elements (`first`, then `second`) and resource
+/// changes alike: the same signals, Qt properties and written element, with no property object made
+/// in `plain`; then the same property tree once it is asked for. The caller checks
+/// `QTest::currentTestFailed()` after it.
+template <class tConfig>
+void CompareWithAndWithoutPropertyObjects(cWidget& made, cWidget& plain, const QString& first, const QString& second,
+    tConfig& config, const QStringList& resources)
+{
+    QVERIFY(plain.findChildren<cProperty*>().isEmpty());
+    cSignalCounter madeSignals(&made);
+    cSignalCounter plainSignals(&plain);
+    for (const QString& attributes : { first, second }) {
+        for (cWidget* widget : { &made, &plain }) {
+            QXmlStreamReader reader(Element(*widget, attributes));
+            QVERIFY(reader.readNextStartElement());
+            widget->LoadAttributes(reader);
+        }
+    }
+    for (const QString& id : resources) {
+        Q_EMIT config.ResourceInserted(id);
+        Q_EMIT config.ResourceChanged(id);
+        Q_EMIT config.ResourceRemoved(id);
+    }
+    QVERIFY(plain.findChildren<cProperty*>().isEmpty());
+    QVERIFY(!plain.PropertiesMade());
+    QCOMPARE(plainSignals.Emitted(), madeSignals.Emitted());
+    const QMetaObject* meta = made.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i)
+        QCOMPARE(meta->property(i).read(&plain), meta->property(i).read(&made));
+    QCOMPARE(Written(plain), Written(made));
+
+    const QList<cProperty*> expected = made.AllProperties();
+    const QList<cProperty*> actual = plain.AllProperties();
+    QCOMPARE(actual.size(), expected.size());
+    for (int p = 0; p < expected.size(); ++p) {
+        QCOMPARE(actual[p]->name(), expected[p]->name());
+        QCOMPARE(actual[p]->type(), expected[p]->type());
+        QCOMPARE(actual[p]->stringValue(), expected[p]->stringValue());
+        QCOMPARE(actual[p]->visible(), expected[p]->visible());
+        QCOMPARE(actual[p]->editable(), expected[p]->editable());
+        QCOMPARE(actual[p]->property("comboValues"), expected[p]->property("comboValues"));
+    }
+}
 
 } // namespace WidgetTest

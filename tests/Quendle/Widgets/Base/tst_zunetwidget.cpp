@@ -780,35 +780,10 @@ void tst_ZUNetWidget::propertiesBeforeTheirObjects()
     };
     const std::unique_ptr<cWidget> made = make(true);
     const std::unique_ptr<cWidget> plain = make(false);
-    WidgetTest::cSignalCounter madeSignals(made.get());
-    WidgetTest::cSignalCounter plainSignals(plain.get());
-    for (const QString& attributes : { first, second }) {
-        for (cWidget* widget : { made.get(), plain.get() }) {
-            QXmlStreamReader reader(WidgetTest::Element(*widget, attributes));
-            QVERIFY(reader.readNextStartElement());
-            widget->LoadAttributes(reader);
-        }
-    }
-    for (const QString& id : resources) {
-        Q_EMIT mConfig->ResourceInserted(id);
-        Q_EMIT mConfig->ResourceChanged(id);
-        Q_EMIT mConfig->ResourceRemoved(id);
-    }
-    QVERIFY(plain->findChildren<cProperty*>().isEmpty());
-    QCOMPARE(plainSignals.Emitted(), madeSignals.Emitted());
-    const QMetaObject* meta = made->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i)
-        QCOMPARE(meta->property(i).read(plain.get()), meta->property(i).read(made.get()));
-
-    const QList<cProperty*> expected = made->AllProperties();
+    WidgetTest::CompareWithAndWithoutPropertyObjects(*made, *plain, first, second, *mConfig, resources);
+    if (QTest::currentTestFailed())
+        return;
     const QList<cProperty*> actual = plain->AllProperties();
-    QCOMPARE(actual.size(), expected.size());
-    for (int p = 0; p < expected.size(); ++p) {
-        QCOMPARE(actual[p]->name(), expected[p]->name());
-        QCOMPARE(actual[p]->stringValue(), expected[p]->stringValue());
-        QCOMPARE(actual[p]->visible(), expected[p]->visible());
-        QCOMPARE(actual[p]->property("comboValues"), expected[p]->property("comboValues"));
-    }
     // From now on the objects hold the values, and a change reaches the widget through them.
     const auto named = std::find_if(actual.begin(), actual.end(),
         [](const cProperty* property) { return property->name() == QLatin1String("Text"); });

@@ -633,40 +633,10 @@ void tst_PlainWidgets::propertiesBeforeTheirObjects()
     const std::unique_ptr<cWidget> made = make(true);
     const std::unique_ptr<cWidget> plain = make(false);
     QCOMPARE(plain->Type(), type);
-    QVERIFY(plain->findChildren<cProperty*>().isEmpty());
-    WidgetTest::cSignalCounter madeSignals(made.get());
-    WidgetTest::cSignalCounter plainSignals(plain.get());
-    for (const QString& attributes : { first, second }) {
-        for (cWidget* widget : { made.get(), plain.get() }) {
-            QXmlStreamReader reader(WidgetTest::Element(*widget, attributes));
-            QVERIFY(reader.readNextStartElement());
-            widget->LoadAttributes(reader);
-        }
-    }
-    for (const QString& id : resources) {
-        Q_EMIT mConfig->ResourceInserted(id);
-        Q_EMIT mConfig->ResourceChanged(id);
-        Q_EMIT mConfig->ResourceRemoved(id);
-    }
-    QVERIFY(plain->findChildren<cProperty*>().isEmpty());
-    QVERIFY(!plain->PropertiesMade());
-    QCOMPARE(plainSignals.Emitted(), madeSignals.Emitted());
-    const QMetaObject* meta = made->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i)
-        QCOMPARE(meta->property(i).read(plain.get()), meta->property(i).read(made.get()));
-    QCOMPARE(WidgetTest::Written(*plain), WidgetTest::Written(*made));
-
-    const QList<cProperty*> expected = made->AllProperties();
+    WidgetTest::CompareWithAndWithoutPropertyObjects(*made, *plain, first, second, *mConfig, resources);
+    if (QTest::currentTestFailed())
+        return;
     const QList<cProperty*> actual = plain->AllProperties();
-    QCOMPARE(actual.size(), expected.size());
-    for (int p = 0; p < expected.size(); ++p) {
-        QCOMPARE(actual[p]->name(), expected[p]->name());
-        QCOMPARE(actual[p]->type(), expected[p]->type());
-        QCOMPARE(actual[p]->stringValue(), expected[p]->stringValue());
-        QCOMPARE(actual[p]->visible(), expected[p]->visible());
-        QCOMPARE(actual[p]->editable(), expected[p]->editable());
-        QCOMPARE(actual[p]->property("comboValues"), expected[p]->property("comboValues"));
-    }
     // From now on the objects hold the values, and a change reaches the widget through them.
     QSignalSpy changed(plain.get(), SIGNAL(cornerRadiusChanged()));
     const auto radius = std::find_if(actual.begin(), actual.end(),
