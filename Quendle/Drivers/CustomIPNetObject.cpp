@@ -17,6 +17,7 @@ cCustomIPNetObject::cCustomIPNetObject(const char* name, const cBuiltUnderPollLo
 cCustomIPNetObject::~cCustomIPNetObject()
 {
     Unregister();
+    ReleaseNetObjectName(GetName());
 }
 
 bool cCustomIPNetObject::SendIPMessage(const QString& host, UWORD port, bool isTCP, const std::vector<UBYTE>& data)

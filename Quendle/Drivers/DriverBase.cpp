@@ -23,6 +23,32 @@ bool NameTaken(const std::string& name)
     return gRegistryRouter && gRegistryRouter->GetHandle(name.c_str()) != ZUNET_NO_HANDLE;
 }
 
+// The suffixes handed out for each wanted name, so a layout repeating one id thousands of times does
+// not try every suffix again for each repeat. Every suffix below `mNext` was taken when last looked
+// at; a suffixed name given back lowers it again, so the lowest free suffix is still the one chosen.
+struct sSuffixes {
+    int mNext = 2;
+    int mAlive = 0;
+};
+
+struct sSuffixedName {
+    std::string mWanted;
+    int mSuffix;
+};
+
+struct sNameBook {
+    std::mutex mMutex;
+    std::unordered_map<std::string, sSuffixes> mSuffixes;
+    std::unordered_map<std::string, sSuffixedName> mSuffixedNames;
+};
+
+// Never destroyed: a driver may outlive the statics at exit.
+sNameBook& NameBook()
+{
+    static sNameBook* book = new sNameBook;
+    return *book;
+}
+
 const QEvent::Type kDeliverEvent = QEvent::Type(QEvent::registerEventType());
 } // namespace
 
@@ -146,15 +172,41 @@ std::string UniqueNetObjectName(const char* wanted)
     // A name the registry refuses anyway is left for the registration to report.
     if (name.size() > std::size_t(ZUNET_MAX_NAME_LENGTH) || !NameTaken(name))
         return name;
-    for (int n = 2; n <= ZUNET_MAX_HANDLE + 1; ++n) {
+    sNameBook& book = NameBook();
+    std::lock_guard<std::mutex> bookLocker(book.mMutex);
+    sSuffixes& suffixes = book.mSuffixes[name];
+    for (int n = suffixes.mNext; n <= ZUNET_MAX_HANDLE + 1; ++n) {
         const std::string suffix = "~" + std::to_string(n);
         std::string candidate = name.substr(0, std::size_t(ZUNET_MAX_NAME_LENGTH) - suffix.size()) + suffix;
         if (!NameTaken(candidate)) {
             ZU_NOTIF("Net object name \"%s\" is in use, registering \"%s\"", name.c_str(), candidate.c_str());
+            suffixes.mNext = n + 1;
+            ++suffixes.mAlive;
+            book.mSuffixedNames[candidate] = sSuffixedName { name, n };
             return candidate;
         }
     }
+    if (suffixes.mAlive == 0)
+        book.mSuffixes.erase(name);
     return name;
+}
+
+void ReleaseNetObjectName(const char* registered)
+{
+    if (!registered)
+        return;
+    sNameBook& book = NameBook();
+    std::lock_guard<std::mutex> bookLocker(book.mMutex);
+    const auto given = book.mSuffixedNames.find(registered);
+    if (given == book.mSuffixedNames.end())
+        return;
+    const auto suffixes = book.mSuffixes.find(given->second.mWanted);
+    if (suffixes != book.mSuffixes.end()) {
+        suffixes->second.mNext = std::min(suffixes->second.mNext, given->second.mSuffix);
+        if (--suffixes->second.mAlive == 0)
+            book.mSuffixes.erase(suffixes);
+    }
+    book.mSuffixedNames.erase(given);
 }
 
 cZUNetDriverBase::cZUNetDriverBase(
@@ -308,6 +360,7 @@ bool cZUNetDriverBase::ValueSuperseded(const cZUNetMessage& message)
 cZUNetDriverBase::~cZUNetDriverBase()
 {
     Unregister();
+    ReleaseNetObjectName(GetName());
     mNotifier->Remove(this);
     mNotifier->Release();
 }

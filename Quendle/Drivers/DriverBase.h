@@ -30,6 +30,10 @@ protected:
 /// register under the poll lock, so no other thread takes the name in between.
 std::string UniqueNetObjectName(const char* wanted);
 
+/// Gives back a name `UniqueNetObjectName` chose, once its object is unregistered; any other name
+/// is ignored.
+void ReleaseNetObjectName(const char* registered);
+
 /// Common ground of the widgets' network objects: registered under a name unique in the process.
 /// The owner checks `RegistrationFailed` (and disables itself) since nothing can link to such an
 /// object. Each concrete class unregisters first thing in its destructor: once its own members

@@ -8,6 +8,7 @@
 #include "ZUNet/Core/Syscall.h"
 #include "ZUNet/Core/SystemBuilder.h"
 #include "ZUNet/QT/NetworkStack.h"
+#include "tests/support/WatchedConstruction.h"
 
 #include <QtTest>
 
@@ -16,45 +17,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-
-namespace
-{
-
-/// Records, from another thread, whether the poll lock stays held from before the object is
-/// registered until its most derived constructor has ended, as whoever makes the object leaves it
-/// to the type. The most derived class here is the test's, built the way the product's are.
-template <typename T> class cWatchedConstruction : public T
-{
-public:
-    template <typename... Args>
-    cWatchedConstruction(std::thread& watcher, std::atomic<int>& seen, Args&&... args)
-        : cWatchedConstruction(sLocked(), cBuiltUnderPollLock(), watcher, seen, std::forward<Args>(args)...)
-    {
-    }
-
-private:
-    struct sLocked {
-    };
-    template <typename... Args>
-    cWatchedConstruction(
-        sLocked, const cBuiltUnderPollLock& lock, std::thread& watcher, std::atomic<int>& seen, Args&&... args)
-        : T(std::forward<Args>(args)..., lock)
-    {
-        // Registered now: the syscall thread could dispatch to it from here on.
-        const bool registered = gRegistryRouter->GetHandle(this->GetName()) == this->GetHandle();
-        watcher = std::thread([this, &seen, registered] {
-            cPollLocker locker;
-            // 2: the lock came only after the whole construction; 1: during it.
-            seen = registered ? (mBodyEnded.load() ? 2 : 1) : 0;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        mBodyEnded = true;
-    }
-
-    std::atomic<bool> mBodyEnded { false };
-};
-
-} // namespace
 
 class tst_DriversThreads : public QObject
 {

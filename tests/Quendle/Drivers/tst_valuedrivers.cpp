@@ -623,6 +623,29 @@ void tst_ValueDrivers::namesStayUniqueWhenWidgetIdsRepeat()
     }
     cZUNetUBYTEDriver again(nullptr, "zunet_button1");
     QCOMPARE(QString(again.GetName()), "zunet_button1");
+
+    // Many repeats: each gets the lowest suffix free, a suffix given back is the next one used, and
+    // the base name freed is used as asked while its suffixed twins live on.
+    std::vector<std::unique_ptr<cZUNetUBYTEDriver>> repeats;
+    for (int i = 0; i < 2000; ++i)
+        repeats.push_back(std::make_unique<cZUNetUBYTEDriver>(nullptr, "zunet_meter7"));
+    QCOMPARE(QString(repeats[1]->GetName()), "zunet_meter7~2");
+    QCOMPARE(QString(repeats[1999]->GetName()), "zunet_meter7~2000");
+    repeats[1500].reset();
+    repeats[700].reset();
+    repeats[700] = std::make_unique<cZUNetUBYTEDriver>(nullptr, "zunet_meter7");
+    QCOMPARE(QString(repeats[700]->GetName()), "zunet_meter7~701");
+    repeats[1500] = std::make_unique<cZUNetUBYTEDriver>(nullptr, "zunet_meter7");
+    QCOMPARE(QString(repeats[1500]->GetName()), "zunet_meter7~1501");
+    repeats.push_back(std::make_unique<cZUNetUBYTEDriver>(nullptr, "zunet_meter7"));
+    QCOMPARE(QString(repeats.back()->GetName()), "zunet_meter7~2001");
+    repeats[0].reset();
+    repeats[0] = std::make_unique<cZUNetUBYTEDriver>(nullptr, "zunet_meter7");
+    QCOMPARE(QString(repeats[0]->GetName()), "zunet_meter7");
+    repeats.clear();
+    cZUNetUBYTEDriver afterAll(nullptr, "zunet_meter7");
+    cZUNetUBYTEDriver secondAfterAll(nullptr, "zunet_meter7");
+    QCOMPARE(QString(secondAfterAll.GetName()), "zunet_meter7~2");
 }
 
 void tst_ValueDrivers::registrationFailureIsReported()

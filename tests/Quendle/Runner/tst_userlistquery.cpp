@@ -14,6 +14,7 @@
 #include "tests/support/ThreadSignalSpy.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/UnitProcess.h"
+#include "tests/support/WatchedConstruction.h"
 #include "tests/support/quendle/QuendleUnit.h"
 
 #include <QJsonArray>
@@ -69,37 +70,6 @@ QJsonObject DescriptionWithUsers(const QJsonArray& users)
     description["users"] = users;
     return description;
 }
-
-/// Records, from another thread, whether the poll lock stays held from before the query is
-/// registered until its most derived constructor has ended, as whoever makes it leaves it to the
-/// type. The most derived class here is the test's, built the way the product's are.
-class cWatchedQuery : public cUserListQuery
-{
-public:
-    cWatchedQuery(std::thread& watcher, std::atomic<int>& seen)
-        : cWatchedQuery(sLocked(), cBuiltUnderPollLock(), watcher, seen)
-    {
-    }
-
-private:
-    struct sLocked {
-    };
-    cWatchedQuery(sLocked, const cBuiltUnderPollLock& lock, std::thread& watcher, std::atomic<int>& seen)
-        : cUserListQuery(cNetworkConnection::Instance(), lock)
-    {
-        // Registered now: the syscall thread could dispatch a reply to it from here on.
-        const bool registered = gRegistryRouter->GetHandle(GetName()) == GetHandle();
-        watcher = std::thread([this, &seen, registered] {
-            cPollLocker locker;
-            // 2: the lock came only after the whole construction; 1: during it.
-            seen = registered ? (mBodyEnded.load() ? 2 : 1) : 0;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        mBodyEnded = true;
-    }
-
-    std::atomic<bool> mBodyEnded { false };
-};
 
 } // namespace
 
@@ -450,7 +420,7 @@ void tst_UserListQuery::builtUnderThePollLock()
     // Made with no lock held by the maker, as the found-units manager makes it.
     std::thread watcher;
     std::atomic<int> seen { -1 };
-    auto* query = new cWatchedQuery(watcher, seen);
+    auto* query = new cWatchedConstruction<cUserListQuery>(watcher, seen, cNetworkConnection::Instance());
     watcher.join();
     QCOMPARE(seen.load(), 2);
     QPointer<cUserListQuery> gone(query);
