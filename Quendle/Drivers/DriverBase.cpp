@@ -337,6 +337,17 @@ void cZUNetDriverBase::ConnectionTerminated(UWORD connectionId, bool lostComms)
     cNetObject::ConnectionTerminated(connectionId, lostComms);
 }
 
+bool cZUNetDriverBase::TakesValue(cZUNetMessage& message, int length)
+{
+    if (message.mMethod != PARAMETER_BASE) {
+        cZUNetDriverBase::EntrypointMessage(message);
+        return false;
+    }
+    if (length > 0 && !ZU_CHECK_LENGTH(message, length))
+        return false;
+    return !ValueSuperseded(message);
+}
+
 bool cZUNetDriverBase::ValueSuperseded(const cZUNetMessage& message)
 {
     if (mUnsettled.empty())

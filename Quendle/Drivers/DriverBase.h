@@ -84,6 +84,10 @@ protected:
     /// driver drops it (and passes it on to nobody). Every driver asks for each value it takes, as
     /// the first one after a link's answer settles it. On the syscall thread.
     bool ValueSuperseded(const cZUNetMessage& message);
+    /// True for a parameter-0 value of at least `length` bytes that this driver is to take. Any
+    /// other method goes to the base's handling, a shorter value is traced and a superseded one
+    /// dropped. On the syscall thread.
+    bool TakesValue(cZUNetMessage& message, int length);
 
     /// The network side has stored a new value: asks for a notification unless one is pending.
     /// Any thread; call with no lock held.

@@ -86,19 +86,15 @@ void cZUNetBooleanSwitchDriver::Link(const char* remoteName, UWORD remoteParamet
 
 void cZUNetBooleanSwitchDriver::EntrypointMessage(cZUNetMessage& message)
 {
-    if (message.mMethod == PARAMETER_BASE) {
-        if (!ZU_CHECK_LENGTH(message, 1))
-            return;
-        // Any non-zero byte is on; the unit is not told off for sending 2.
-        if (ValueSuperseded(message))
-            return;
-        SetValueFromNetwork(message.GetDataBufferUBYTE(0) != 0);
-        InformOtherObjects(message);
-    } else if (message.mMethod == PARAMETER_BASE + 1) {
+    if (message.mMethod == PARAMETER_BASE + 1) {
         ZU_ERR("M_SWITCH_DELTA not handled");
-    } else {
-        cZUNetDriverBase::EntrypointMessage(message);
+        return;
     }
+    if (!TakesValue(message, 1))
+        return;
+    // Any non-zero byte is on; the unit is not told off for sending 2.
+    SetValueFromNetwork(message.GetDataBufferUBYTE(0) != 0);
+    InformOtherObjects(message);
 }
 
 // ---- meter
@@ -141,13 +137,7 @@ void cZUNetMeterDriver::Link(const char* remoteName, UWORD remoteParameter, bool
 
 void cZUNetMeterDriver::EntrypointMessage(cZUNetMessage& message)
 {
-    if (message.mMethod != PARAMETER_BASE) {
-        cZUNetDriverBase::EntrypointMessage(message);
-        return;
-    }
-    if (!ZU_CHECK_LENGTH(message, 2))
-        return;
-    if (ValueSuperseded(message))
+    if (!TakesValue(message, 2))
         return;
     SetValueFromNetwork(LevelFromWire(message.GetDataBufferSWORD(0)));
     InformOtherObjects(message);
@@ -204,11 +194,7 @@ void cZUNetStringDriver::EmitValueChanged()
 
 void cZUNetStringDriver::EntrypointMessage(cZUNetMessage& message)
 {
-    if (message.mMethod != PARAMETER_BASE) {
-        cZUNetDriverBase::EntrypointMessage(message);
-        return;
-    }
-    if (ValueSuperseded(message))
+    if (!TakesValue(message, 0))
         return;
     // Up to the NUL, or the whole data when a peer left it out.
     const char* text = reinterpret_cast<const char*>(message.mDataBuffer);
@@ -254,13 +240,7 @@ void cZUNetUBYTEDriver::EmitValueChanged()
 
 void cZUNetUBYTEDriver::EntrypointMessage(cZUNetMessage& message)
 {
-    if (message.mMethod != PARAMETER_BASE) {
-        cZUNetDriverBase::EntrypointMessage(message);
-        return;
-    }
-    if (!ZU_CHECK_LENGTH(message, 1))
-        return;
-    if (ValueSuperseded(message))
+    if (!TakesValue(message, 1))
         return;
     SetValueFromNetwork(message.GetDataBufferUBYTE(0));
     InformOtherObjects(message);
@@ -313,13 +293,7 @@ void cZUNetUWORDDriver::EmitValueChanged()
 
 void cZUNetUWORDDriver::EntrypointMessage(cZUNetMessage& message)
 {
-    if (message.mMethod != PARAMETER_BASE) {
-        cZUNetDriverBase::EntrypointMessage(message);
-        return;
-    }
-    if (!ZU_CHECK_LENGTH(message, 2))
-        return;
-    if (ValueSuperseded(message))
+    if (!TakesValue(message, 2))
         return;
     SetValueFromNetwork(message.GetDataBufferUWORD(0));
     InformOtherObjects(message);
@@ -385,11 +359,7 @@ void cZUNetVectorUBYTEDriver::EmitValueChanged()
 
 void cZUNetVectorUBYTEDriver::EntrypointMessage(cZUNetMessage& message)
 {
-    if (message.mMethod != PARAMETER_BASE) {
-        cZUNetDriverBase::EntrypointMessage(message);
-        return;
-    }
-    if (ValueSuperseded(message))
+    if (!TakesValue(message, 0))
         return;
     SetValueFromNetwork(message);
     InformOtherObjects(message);
