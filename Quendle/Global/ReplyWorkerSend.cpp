@@ -90,13 +90,12 @@ void cReplyWorkerThread::StartSending(cZUNetMessage& reply, std::unique_ptr<QFil
 {
     if (Cancelled())
         return;
-    sActiveReply active;
-    active.mReply = reply;
-    active.mFile = std::move(file);
-    active.mPlan = std::move(plan);
-    active.mTotal = active.mPlan.Size();
-    active.mLastIndex = active.mTotal > 0 ? int((active.mTotal - 1) / kChunkSize) : 0;
-    mActive.push_back(std::move(active));
+    std::unique_ptr<cBulkSource> chunks = std::make_unique<cReplyChunks>(reply, std::move(file), std::move(plan));
+    // The link pulls the chunks itself as its socket takes them: no hand-off per chunk, and a
+    // runner that does not read holds up only its own link.
+    if (NetworkSendBulk(reply.mConnectionId, chunks))
+        return;
+    mActive.emplace_back(static_cast<cReplyChunks*>(chunks.release()));
 }
 
 bool cReplyWorkerThread::SendActiveChunks(bool ignoreRoom)
@@ -106,41 +105,66 @@ bool cReplyWorkerThread::SendActiveChunks(bool ignoreRoom)
     constexpr int kChunksPerTurn = 8;
     bool sent = false;
     for (auto it = mActive.begin(); it != mActive.end();) {
-        sActiveReply& active = *it;
-        bool failed = false;
+        cReplyChunks& active = **it;
+        bool done = false;
         // A runner that does not read holds back only its own reply; its link is dropped as
         // lost if it stays full.
-        for (int i = 0; i < kChunksPerTurn && active.mIndex <= active.mLastIndex; ++i) {
-            if (!ignoreRoom && !NetworkLinkHasRoom(active.mReply.mConnectionId))
+        for (int i = 0; i < kChunksPerTurn; ++i) {
+            if (!ignoreRoom && !NetworkLinkHasRoom(active.ConnectionId()))
                 break;
-            sent = true;
-            if (!SendNextChunk(active)) {
-                failed = true;
+            mChunk.SetLength(active.MostDataLength());
+            if (!active.Next(mChunk, mChunk.mDataBuffer)) {
+                done = true;
                 break;
             }
+            sent = true;
+            SyscallSendMessage(mChunk);
         }
-        if (failed) {
-            ZU_ERR("Problem sending file %d %d %d", active.mIndex, active.mLastIndex, int(active.mFile->atEnd()));
-            SendFail(active.mReply);
+        if (done)
             it = mActive.erase(it);
-        } else if (active.mIndex > active.mLastIndex) {
-            it = mActive.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
     return sent;
 }
 
-bool cReplyWorkerThread::SendNextChunk(sActiveReply& active)
+cReplyChunks::cReplyChunks(const cZUNetMessage& reply, std::unique_ptr<QFile> file, sRunnerConfigPlan plan)
+    : mFile(std::move(file))
+    , mPlan(std::move(plan))
 {
-    const int length = int(std::min<qint64>(kChunkSize, active.mTotal - active.mSent));
-    cZUNetMessage& message = active.mReply;
-    message.SetLength(UWORD(kChunkHeaderSize + length));
-    char* out = reinterpret_cast<char*>(message.mDataBuffer) + kChunkHeaderSize;
+    mReply.SetAddress(reply.mConnectionId, reply.mDestination, reply.mSource, M_REPLY_OK);
+    mTotal = mPlan.Size();
+    mLastIndex = mTotal > 0 ? int((mTotal - 1) / kChunkSize) : 0;
+}
+
+bool cReplyChunks::Next(cZUNetMessage& message, UBYTE* data)
+{
+    if (mDone)
+        return false;
+    message.SetAddress(mReply.mConnectionId, mReply.mDestination, mReply.mSource, M_REPLY_OK);
+    const int length = int(std::min<qint64>(kChunkSize, mTotal - mSent));
+    if (!Fill(reinterpret_cast<char*>(data) + kChunkHeaderSize, length)) {
+        ZU_ERR("Problem sending file %d %d %d", mIndex, mLastIndex, int(mFile->atEnd()));
+        message.mMethod = M_REPLY_FAIL;
+        message.mLength = 0;
+        mDone = true;
+        return true;
+    }
+    data[0] = UBYTE(mIndex >> 8);
+    data[1] = UBYTE(mIndex);
+    data[2] = UBYTE(mLastIndex >> 8);
+    data[3] = UBYTE(mLastIndex);
+    message.mLength = UWORD(kChunkHeaderSize + length);
+    mSent += length;
+    mDone = mIndex == mLastIndex;
+    ++mIndex;
+    return true;
+}
+
+bool cReplyChunks::Fill(char* out, int length)
+{
     // The reply's bytes [mSent, mSent + length): the middle, then each resource range, then the tail.
-    const sRunnerConfigPlan& plan = active.mPlan;
-    qint64 at = active.mSent;
+    qint64 at = mSent;
     int filled = 0;
     auto copyFrom = [&](qint64 segmentLength, auto copy) {
         if (filled < length && at < segmentLength) {
@@ -159,32 +183,26 @@ bool cReplyWorkerThread::SendNextChunk(sActiveReply& active)
             return true;
         };
     };
-    bool ok = copyFrom(plan.mMiddle.size(), fromBytes(plan.mMiddle));
-    for (int i = 0; ok && i < plan.mResourcePositions.size(); ++i) {
-        const qint64 position = plan.mResourcePositions[i];
-        ok = copyFrom(plan.mResourceLengths[i], [&](qint64 offset, char* to, int count) {
+    bool ok = copyFrom(mPlan.mMiddle.size(), fromBytes(mPlan.mMiddle));
+    for (int i = 0; ok && i < mPlan.mResourcePositions.size(); ++i) {
+        const qint64 position = mPlan.mResourcePositions[i];
+        ok = copyFrom(mPlan.mResourceLengths[i], [&](qint64 offset, char* to, int count) {
             // Chunks follow each other in the file: a seek only where a range starts.
-            QFile& file = *active.mFile;
+            QFile& file = *mFile;
             const bool there = file.pos() == position + offset || file.seek(position + offset);
             return there && file.read(to, count) == count;
         });
     }
-    ok = ok && copyFrom(plan.mTail.size(), fromBytes(plan.mTail));
-    if (!ok || filled != length)
-        return false;
-    WriteChunkHeader(message, UWORD(active.mIndex), UWORD(active.mLastIndex));
-    message.mMethod = M_REPLY_OK;
-    SyscallSendMessage(message);
-    active.mSent += length;
-    ++active.mIndex;
-    return true;
+    ok = ok && copyFrom(mPlan.mTail.size(), fromBytes(mPlan.mTail));
+    return ok && filled == length;
 }
 
 void cReplyWorkerThread::DropRepliesToEndedConnections()
 {
     for (UWORD connectionId : mEndedConnections) {
-        mActive.remove_if(
-            [connectionId](const sActiveReply& active) { return active.mReply.mConnectionId == connectionId; });
+        mActive.remove_if([connectionId](const std::unique_ptr<cReplyChunks>& active) {
+            return active->ConnectionId() == connectionId;
+        });
     }
     mEndedConnections.clear();
 }
