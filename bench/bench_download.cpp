@@ -6,7 +6,7 @@
 // download, and a third only stores the bytes, from memory, as the client does (a temporary file
 // written a megabyte at a time): no download that keeps its bytes there can be faster. A fourth,
 // beside each download, does only the copies no download can do without: the unit program reads
-// the stored file again, a chunk at a time, and writes it to a plain socket; this process stores
+// the stored file again, half a megabyte at a time, and writes it to a plain socket; this process stores
 // what it reads a megabyte at a time in a new temporary file. A third pair runs while another
 // runner has asked for forty downloads and reads nothing: the download keeps its pace and the unit its memory. The
 // benchmark runs itself inside the private test network namespace.

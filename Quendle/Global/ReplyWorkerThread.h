@@ -60,10 +60,8 @@ public:
     UWORD MostDataLength() const override { return UWORD(kChunkSize + kChunkHeaderSize); }
     /// The next chunk; once bytes could not be read, M_REPLY_FAIL instead, as the last message.
     bool Next(cZUNetMessage& message, UBYTE* data) override;
-
-private:
-    /// The reply's bytes [mSent, mSent + length) to `out`; false when the file could not give them.
-    bool Fill(char* out, int length);
+    /// The next chunks, their bytes from the file read with as few system calls as they allow.
+    int NextMany(cZUNetMessage* messages, UBYTE* const* data, int most) override;
 
     cZUNetMessage mReply;
     std::unique_ptr<QFile> mFile;

@@ -20,6 +20,16 @@ public:
     /// is left alone) and writes its data to `data`, which has room for `MostDataLength()` bytes.
     /// False once the last message was given. Called on the link's thread, without its locks.
     virtual bool Next(cZUNetMessage& message, UBYTE* data) = 0;
+    /// As `Next` for up to `most` messages at once, into `messages[i]` and `data[i]`; returns how
+    /// many were given, fewer than `most` only once the last was. The default asks `Next` for each;
+    /// a source that reads a file reads for all of them at once.
+    virtual int NextMany(cZUNetMessage* messages, UBYTE* const* data, int most)
+    {
+        int given = 0;
+        while (given < most && Next(messages[given], data[given]))
+            ++given;
+        return given;
+    }
 };
 
 /// What the object core needs of the connection manager. The manager installs itself with

@@ -249,25 +249,39 @@ void cTCPConnection::PullBulk(tTransmitQueueLock& locker, ULONG& budget)
     while (budget > 0 && !mClosing && !mOverflowed && !mBulkSources.empty() && GetQueuedBytes() < kPullQueuedBytes) {
         cBulkSource* const source = mBulkSources.front().get();
         const UWORD most = source->MostDataLength();
-        // The source reads its bytes (a file) straight into the frame, without the lock, so that
-        // senders are not held up meanwhile.
+        const ULONG frameRoom = kObjectFrameOverhead + most;
+        // As many frames as the queue has room for, asked for at once: a source that reads a file
+        // reads them in one system call.
+        const ULONG room = std::min(kPullQueuedBytes - GetQueuedBytes(), budget);
+        const int count = int(std::clamp<ULONG>(room / frameRoom, 1, kMostFramesPerPull));
+        // The source reads its bytes straight into the frames, without the lock, so that senders
+        // are not held up meanwhile.
         locker.unlock();
-        cFrameBlock block(kObjectFrameOverhead + most);
-        cZUNetMessage message;
-        const bool more = source->Next(message, block.get() + cFrameWriter::kObjectFrameDataOffset);
+        cFrameBlock blocks[kMostFramesPerPull];
+        UBYTE* data[kMostFramesPerPull];
+        cZUNetMessage messages[kMostFramesPerPull];
+        for (int i = 0; i < count; ++i) {
+            blocks[i] = cFrameBlock(frameRoom);
+            data[i] = blocks[i].get() + cFrameWriter::kObjectFrameDataOffset;
+        }
+        const int given = std::clamp(source->NextMany(messages, data, count), 0, count);
         locker.lock();
         if (mClosing || mOverflowed)
             return;
-        if (!more || message.mLength > most) {
-            if (more)
+        bool dropped = false;
+        for (int i = 0; i < given; ++i) {
+            if (messages[i].mLength > most) {
                 ZU_ERR("Bulk message of %d bytes over its source's %d, source dropped: mConnectionId = %d",
-                    message.mLength, most, mConnectionId);
-            mBulkSources.pop_front();
-            continue;
+                    messages[i].mLength, most, mConnectionId);
+                dropped = true;
+                break;
+            }
+            const ULONG length = cFrameWriter::WriteObjectFrameAround(messages[i], blocks[i].get());
+            PushTransmitQueueItem(sTransmitItem { std::move(blocks[i]), length });
+            budget -= std::min(budget, length);
         }
-        const ULONG length = cFrameWriter::WriteObjectFrameAround(message, block.get());
-        PushTransmitQueueItem(sTransmitItem { std::move(block), length });
-        budget -= std::min(budget, length);
+        if (dropped || given < count)
+            mBulkSources.pop_front();
     }
 }
 

@@ -32,6 +32,8 @@ public:
     static constexpr ULONG kPullQueuedBytes = 512u << 10;
     /// The most one turn of the link's thread pulls before it lets its other events in.
     static constexpr ULONG kMostPulledPerTurn = 2u << 20;
+    /// The most frames asked of a bulk source at once.
+    static constexpr ULONG kMostFramesPerPull = 32;
 
     /// `device` (normally the connection's QTcpSocket) is not owned and lives on the link's
     /// thread, as the link does.

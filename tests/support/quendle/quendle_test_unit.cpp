@@ -39,7 +39,7 @@
 // and shuts down in order when standard input closes. With --raw-port it also accepts plain TCP
 // on that port and sends the stored configuration file's bytes to each connection (the baseline
 // of the download benchmark), and on the next port the same read again from the file for each
-// connection, a chunk at a time. With --user-list-reply its user-list server answers every link with
+// connection. With --user-list-reply its user-list server answers every link with
 // those bytes instead of the user list, or not at all, and reports "unit: user list asked" for each
 // link and "unit: user list link removed" for each link taken away. With --nameless-token-failures
 // the manager's own login-token refusals (codes 0 and 1) carry no unit name, as older managers send
@@ -407,9 +407,9 @@ private:
 
 /// Sends the stored file's bytes to every plain TCP connection with blocking writes on a thread of
 /// its own, then closes it: the fastest plain transfer of the same bytes, the benchmark's baseline.
-/// With `readEachTime` it reads the file again for each connection, a chunk at a time into a
-/// buffer written as the unit's link writes its queue: a plain transfer with the copies a download
-/// cannot do without.
+/// With `readEachTime` it reads the file again for each connection, half a megabyte at a time as
+/// the unit's link reads and writes its queue: a plain transfer with the copies a download cannot
+/// do without.
 class cRawFileServer
 {
 public:
@@ -470,24 +470,18 @@ public:
 private:
     void SendFileAgain(int connection)
     {
-        // As the link does: chunk-sized reads into a queue of about half a megabyte, written at once.
-        constexpr int kRead = Quendle::kChunkSize;
-        constexpr int kReadsPerWrite = 16;
+        // As the link does: about half a megabyte of chunks read at once, then written at once.
+        constexpr qint64 kBlock = qint64(Quendle::kChunkSize) * 16;
         QFile file(mPath);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        std::vector<char> buffer(std::size_t(kRead) * kReadsPerWrite);
-        for (;;) {
-            qint64 filled = 0;
-            for (int i = 0; i < kReadsPerWrite; ++i) {
-                const qint64 count = file.read(buffer.data() + filled, kRead);
-                if (count <= 0)
-                    break;
-                filled += count;
-            }
-            if (filled == 0)
+        std::vector<char> buffer(static_cast<std::size_t>(kBlock));
+        for (qint64 at = 0;;) {
+            const ssize_t filled = ::pread(file.handle(), buffer.data(), buffer.size(), off_t(at));
+            if (filled <= 0)
                 return;
-            for (qint64 sent = 0; sent < filled;) {
+            at += filled;
+            for (ssize_t sent = 0; sent < filled;) {
                 const ssize_t count = ::write(connection, buffer.data() + sent, std::size_t(filled - sent));
                 if (count <= 0)
                     return;
