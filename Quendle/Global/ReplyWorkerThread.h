@@ -63,6 +63,7 @@ public:
     /// The next chunks, their bytes from the file read with as few system calls as they allow.
     int NextMany(cZUNetMessage* messages, UBYTE* const* data, int most) override;
 
+private:
     cZUNetMessage mReply;
     std::unique_ptr<QFile> mFile;
     sRunnerConfigPlan mPlan;

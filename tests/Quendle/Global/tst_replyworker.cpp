@@ -435,7 +435,8 @@ void tst_ReplyWorker::chunksAskedForManyAtOnce()
             QCOMPARE(messages[std::size_t(i)].mSource, UWORD(7));
             cZUNetMessage copy(messages[std::size_t(i)].mLength);
             copy.mMethod = messages[std::size_t(i)].mMethod;
-            std::memcpy(copy.mDataBuffer, data[std::size_t(i)], copy.mLength);
+            if (copy.mLength > 0)
+                std::memcpy(copy.mDataBuffer, data[std::size_t(i)], copy.mLength);
             received.append(copy);
         }
         if (given < most)
