@@ -4,7 +4,10 @@
 // laid out so that the unit's filter passes every byte, so both transfers carry the same bytes.
 // A second baseline also writes the raw transfer to a temporary file, as the client stores a
 // download, and a third only stores the bytes, from memory, as the client does (a temporary file
-// written a megabyte at a time): no download that keeps its bytes there can be faster. A third pair runs while another
+// written a megabyte at a time): no download that keeps its bytes there can be faster. A fourth,
+// beside each download, does only the copies no download can do without: the unit program reads
+// the stored file again, half a megabyte at a time, and writes it to a plain socket; this process stores
+// what it reads a megabyte at a time in a new temporary file. A third pair runs while another
 // runner has asked for forty downloads and reads nothing: the download keeps its pace and the unit its memory. The
 // benchmark runs itself inside the private test network namespace.
 
@@ -94,13 +97,14 @@ bool WaitAsleep(const std::function<bool()>& done, int timeoutMs = 60000)
 }
 
 /// One plain TCP transfer of the stored file; with `toFile` each block is also written to a
-/// temporary file, the storage the runner's client uses.
-bool RawTransfer(std::vector<char>& buffer, bool toFile)
+/// temporary file, the storage the runner's client uses. From `port` + 1 the unit program reads
+/// the file again for the transfer.
+bool RawTransfer(std::vector<char>& buffer, bool toFile, quint16 port = kRawPort)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_port = htons(kRawPort);
+    address.sin_port = htons(port);
     ::inet_pton(AF_INET, kUnitAddress, &address.sin_addr);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
         ::close(fd);
@@ -112,14 +116,23 @@ bool RawTransfer(std::vector<char>& buffer, bool toFile)
         file->open();
     }
     qint64 received = 0;
+    // Stored as the client stores: each block written once it is full, or at the end.
+    std::size_t filled = 0;
     ssize_t count;
-    while ((count = ::read(fd, buffer.data(), buffer.size())) > 0) {
+    while ((count = ::read(fd, buffer.data() + filled, buffer.size() - filled)) > 0) {
         received += count;
-        if (file)
-            file->write(buffer.data(), count);
+        filled += std::size_t(count);
+        if (file && filled == buffer.size()) {
+            file->write(buffer.data(), qint64(filled));
+            filled = 0;
+        }
+        if (!file)
+            filled = 0;
     }
+    if (file && filled > 0)
+        file->write(buffer.data(), qint64(filled));
     ::close(fd);
-    return received == gConfig.size();
+    return received == gConfig.size() && (!file || file->flush());
 }
 
 bool ZUNetDownload()
@@ -176,17 +189,20 @@ double Median(std::vector<double>& samples)
     return samples.empty() ? 0.0 : samples[samples.size() / 2];
 }
 
-/// Each iteration is one download, one raw transfer of the same bytes and their storing alone, so
-/// all see the same machine load; the time reported is the three. The counters are the medians of
-/// each.
+/// Each iteration is one download, one raw transfer of the same bytes, their storing alone and a
+/// raw transfer read from the file and stored, so all see the same machine load; the time reported
+/// is the four. The counters are the medians of each.
 void DownloadsBesideRawTcp(benchmark::State& state)
 {
     std::vector<char> buffer(1 << 16);
+    std::vector<char> block(1 << 20); // the client's write block
     std::vector<double> zunet;
     std::vector<double> raw;
     std::vector<double> store;
+    std::vector<double> stored;
     sProcessWork zunetWork;
     sProcessWork rawWork;
+    sProcessWork storedWork;
     for (auto _ : state) {
         const sProcessWork before = WorkOfBoth();
         auto start = std::chrono::steady_clock::now();
@@ -211,6 +227,14 @@ void DownloadsBesideRawTcp(benchmark::State& state)
             return;
         }
         store.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const sProcessWork beforeStored = WorkOfBoth();
+        start = std::chrono::steady_clock::now();
+        if (!RawTransfer(block, true, kRawPort + 1)) {
+            state.SkipWithError("raw transfer read from the file and stored failed");
+            return;
+        }
+        stored.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        Add(storedWork, beforeStored, WorkOfBoth());
     }
     const double megabytes = double(gConfig.size()) / 1e6;
     const double zunetRate = megabytes / Median(zunet);
@@ -219,10 +243,15 @@ void DownloadsBesideRawTcp(benchmark::State& state)
     state.counters["zunet_MB_per_s"] = zunetRate;
     state.counters["raw_MB_per_s"] = rawRate;
     state.counters["store_MB_per_s"] = storeRate;
-    // Goal: at least 0.5.
+    // Goal: at least 0.6.
     state.counters["throughput_ratio"] = zunetRate / rawRate;
     // The most any download stored as the runner stores it can reach.
     state.counters["store_ratio"] = storeRate / rawRate;
+    // Beside a plain transfer with only the copies a download cannot do without: the file read at
+    // the unit and stored at the runner.
+    const double storedRate = megabytes / Median(stored);
+    state.counters["raw_stored_MB_per_s"] = storedRate;
+    state.counters["stored_throughput_ratio"] = zunetRate / storedRate;
     // Where the time goes, whatever the load: processor time of both processes, and how often
     // their threads went to sleep, per transfer.
     const double count = double(state.iterations());
@@ -230,6 +259,8 @@ void DownloadsBesideRawTcp(benchmark::State& state)
     state.counters["raw_cpu_ms"] = 1000 * rawWork.mCpuSeconds / count;
     state.counters["zunet_wakeups"] = double(zunetWork.mSleeps) / count;
     state.counters["raw_wakeups"] = double(rawWork.mSleeps) / count;
+    state.counters["raw_stored_cpu_ms"] = 1000 * storedWork.mCpuSeconds / count;
+    state.counters["raw_stored_wakeups"] = double(storedWork.mSleeps) / count;
 }
 
 void BM_DownloadBesideRawTcp(benchmark::State& state)

@@ -9,7 +9,11 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <iterator>
+
+#include <sys/uio.h>
 
 namespace Quendle
 {
@@ -90,13 +94,12 @@ void cReplyWorkerThread::StartSending(cZUNetMessage& reply, std::unique_ptr<QFil
 {
     if (Cancelled())
         return;
-    sActiveReply active;
-    active.mReply = reply;
-    active.mFile = std::move(file);
-    active.mPlan = std::move(plan);
-    active.mTotal = active.mPlan.Size();
-    active.mLastIndex = active.mTotal > 0 ? int((active.mTotal - 1) / kChunkSize) : 0;
-    mActive.push_back(std::move(active));
+    std::unique_ptr<cBulkSource> chunks = std::make_unique<cReplyChunks>(reply, std::move(file), std::move(plan));
+    // The link pulls the chunks itself as its socket takes them: no hand-off per chunk, and a
+    // runner that does not read holds up only its own link.
+    if (NetworkSendBulk(reply.mConnectionId, chunks))
+        return;
+    mActive.emplace_back(static_cast<cReplyChunks*>(chunks.release()));
 }
 
 bool cReplyWorkerThread::SendActiveChunks(bool ignoreRoom)
@@ -106,85 +109,150 @@ bool cReplyWorkerThread::SendActiveChunks(bool ignoreRoom)
     constexpr int kChunksPerTurn = 8;
     bool sent = false;
     for (auto it = mActive.begin(); it != mActive.end();) {
-        sActiveReply& active = *it;
-        bool failed = false;
+        cReplyChunks& active = **it;
+        bool done = false;
         // A runner that does not read holds back only its own reply; its link is dropped as
         // lost if it stays full.
-        for (int i = 0; i < kChunksPerTurn && active.mIndex <= active.mLastIndex; ++i) {
-            if (!ignoreRoom && !NetworkLinkHasRoom(active.mReply.mConnectionId))
+        for (int i = 0; i < kChunksPerTurn; ++i) {
+            if (!ignoreRoom && !NetworkLinkHasRoom(active.ConnectionId()))
                 break;
-            sent = true;
-            if (!SendNextChunk(active)) {
-                failed = true;
+            mChunk.SetLength(active.MostDataLength());
+            if (!active.Next(mChunk, mChunk.mDataBuffer)) {
+                done = true;
                 break;
             }
+            sent = true;
+            SyscallSendMessage(mChunk);
         }
-        if (failed) {
-            ZU_ERR("Problem sending file %d %d %d", active.mIndex, active.mLastIndex, int(active.mFile->atEnd()));
-            SendFail(active.mReply);
+        if (done)
             it = mActive.erase(it);
-        } else if (active.mIndex > active.mLastIndex) {
-            it = mActive.erase(it);
-        } else {
+        else
             ++it;
-        }
     }
     return sent;
 }
 
-bool cReplyWorkerThread::SendNextChunk(sActiveReply& active)
+cReplyChunks::cReplyChunks(const cZUNetMessage& reply, std::unique_ptr<QFile> file, sRunnerConfigPlan plan)
+    : mFile(std::move(file))
+    , mPlan(std::move(plan))
 {
-    const int length = int(std::min<qint64>(kChunkSize, active.mTotal - active.mSent));
-    cZUNetMessage& message = active.mReply;
-    message.SetLength(UWORD(kChunkHeaderSize + length));
-    char* out = reinterpret_cast<char*>(message.mDataBuffer) + kChunkHeaderSize;
-    // The reply's bytes [mSent, mSent + length): the middle, then each resource range, then the tail.
-    const sRunnerConfigPlan& plan = active.mPlan;
-    qint64 at = active.mSent;
-    int filled = 0;
-    auto copyFrom = [&](qint64 segmentLength, auto copy) {
-        if (filled < length && at < segmentLength) {
-            const int take = int(std::min<qint64>(segmentLength - at, length - filled));
-            if (!copy(at, out + filled, take))
-                return false;
-            filled += take;
-            at += take;
+    mReply.SetAddress(reply.mConnectionId, reply.mDestination, reply.mSource, M_REPLY_OK);
+    mTotal = mPlan.Size();
+    mLastIndex = mTotal > 0 ? int((mTotal - 1) / kChunkSize) : 0;
+}
+
+bool cReplyChunks::Next(cZUNetMessage& message, UBYTE* data)
+{
+    return NextMany(&message, &data, 1) == 1;
+}
+
+int cReplyChunks::NextMany(cZUNetMessage* messages, UBYTE* const* data, int most)
+{
+    // File pieces that follow each other in the file are read together, in one system call, into
+    // the chunks they belong to; `owners` tells which chunk each piece fills.
+    iovec pieces[64];
+    int owners[64];
+    int pieceCount = 0;
+    qint64 readAt = 0;
+    qint64 readLength = 0;
+    int failedChunk = -1;
+    const int fd = mFile->handle();
+    auto readPieces = [&] {
+        int first = 0;
+        qint64 done = 0;
+        while (first < pieceCount) {
+            const ssize_t count = ::preadv(fd, pieces + first, pieceCount - first, off_t(readAt + done));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                if (failedChunk < 0)
+                    failedChunk = owners[first];
+                break;
+            }
+            done += count;
+            // Past what the read gave: whole pieces, then into the first it left unfinished.
+            for (std::size_t left = std::size_t(count); left > 0;) {
+                if (left >= pieces[first].iov_len) {
+                    left -= pieces[first].iov_len;
+                    ++first;
+                } else {
+                    pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + left;
+                    pieces[first].iov_len -= left;
+                    left = 0;
+                }
+            }
         }
-        at -= segmentLength;
-        return true;
+        pieceCount = 0;
+        readLength = 0;
     };
-    auto fromBytes = [](const QByteArray& bytes) {
-        return [&bytes](qint64 offset, char* to, int count) {
-            std::memcpy(to, bytes.constData() + offset, std::size_t(count));
-            return true;
+
+    int given = 0;
+    for (; given < most && !mDone && failedChunk < 0; ++given) {
+        UBYTE* const out = data[given];
+        const int length = int(std::min<qint64>(kChunkSize, mTotal - mSent));
+        char* const bytes = reinterpret_cast<char*>(out) + kChunkHeaderSize;
+        // The reply's bytes [mSent, mSent + length): the middle, then each resource range, then the tail.
+        qint64 at = mSent;
+        int filled = 0;
+        auto fromBytes = [&](const QByteArray& segment) {
+            if (filled < length && at < segment.size()) {
+                const int take = int(std::min<qint64>(segment.size() - at, length - filled));
+                std::memcpy(bytes + filled, segment.constData() + at, std::size_t(take));
+                filled += take;
+                at += take;
+            }
+            at -= segment.size();
         };
-    };
-    bool ok = copyFrom(plan.mMiddle.size(), fromBytes(plan.mMiddle));
-    for (int i = 0; ok && i < plan.mResourcePositions.size(); ++i) {
-        const qint64 position = plan.mResourcePositions[i];
-        ok = copyFrom(plan.mResourceLengths[i], [&](qint64 offset, char* to, int count) {
-            // Chunks follow each other in the file: a seek only where a range starts.
-            QFile& file = *active.mFile;
-            const bool there = file.pos() == position + offset || file.seek(position + offset);
-            return there && file.read(to, count) == count;
-        });
+        fromBytes(mPlan.mMiddle);
+        for (int i = 0; i < mPlan.mResourcePositions.size(); ++i) {
+            const qint64 rangeLength = mPlan.mResourceLengths[i];
+            if (filled < length && at < rangeLength) {
+                const int take = int(std::min<qint64>(rangeLength - at, length - filled));
+                const qint64 position = mPlan.mResourcePositions[i] + at;
+                if (pieceCount > 0 && (readAt + readLength != position || pieceCount == int(std::size(pieces))))
+                    readPieces();
+                if (pieceCount == 0)
+                    readAt = position;
+                pieces[pieceCount] = iovec { bytes + filled, std::size_t(take) };
+                owners[pieceCount++] = given;
+                readLength += take;
+                filled += take;
+                at += take;
+            }
+            at -= rangeLength;
+        }
+        fromBytes(mPlan.mTail);
+        cZUNetMessage& message = messages[given];
+        message.SetAddress(mReply.mConnectionId, mReply.mDestination, mReply.mSource, M_REPLY_OK);
+        message.mLength = UWORD(kChunkHeaderSize + length);
+        out[0] = UBYTE(mIndex >> 8);
+        out[1] = UBYTE(mIndex);
+        out[2] = UBYTE(mLastIndex >> 8);
+        out[3] = UBYTE(mLastIndex);
+        mSent += length;
+        mDone = mIndex == mLastIndex;
+        ++mIndex;
+        if (filled != length && failedChunk < 0)
+            failedChunk = given;
     }
-    ok = ok && copyFrom(plan.mTail.size(), fromBytes(plan.mTail));
-    if (!ok || filled != length)
-        return false;
-    WriteChunkHeader(message, UWORD(active.mIndex), UWORD(active.mLastIndex));
-    message.mMethod = M_REPLY_OK;
-    SyscallSendMessage(message);
-    active.mSent += length;
-    ++active.mIndex;
-    return true;
+    readPieces();
+    if (failedChunk < 0)
+        return given;
+    // The chunk whose bytes could not be read, and all after it, become one failure: the last message.
+    ZU_ERR("Problem sending file %d %d %d", int(mIndex - given + failedChunk), mLastIndex, int(mFile->atEnd()));
+    cZUNetMessage& failure = messages[failedChunk];
+    failure.SetAddress(mReply.mConnectionId, mReply.mDestination, mReply.mSource, M_REPLY_FAIL);
+    failure.mLength = 0;
+    mDone = true;
+    return failedChunk + 1;
 }
 
 void cReplyWorkerThread::DropRepliesToEndedConnections()
 {
     for (UWORD connectionId : mEndedConnections) {
-        mActive.remove_if(
-            [connectionId](const sActiveReply& active) { return active.mReply.mConnectionId == connectionId; });
+        mActive.remove_if([connectionId](const std::unique_ptr<cReplyChunks>& active) {
+            return active->ConnectionId() == connectionId;
+        });
     }
     mEndedConnections.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "Quendle/Global/ConfigFilter.h"
 #include "Quendle/Global/ConfigManagerProtocol.h"
+#include "ZUNet/Core/NetworkInterface.h"
 #include "ZUNet/Core/ZUNetMessage.h"
 
 #include <QByteArray>
@@ -46,6 +47,33 @@ struct sSceneChangedQueueItem : sQueueItem {
     UWORD mManagerHandle = ZUNET_NO_HANDLE;
 };
 
+/// A reply being sent: the plan's middle, resource lines and tail (for an editor, the whole file
+/// as one range) cut into numbered chunks. The requester's link pulls them itself; where it cannot
+/// (a local requester), the worker sends them as the link has room.
+class cReplyChunks : public cBulkSource
+{
+public:
+    /// `reply` gives the address; `file` is kept open: a commit renames a new file in, this one stays.
+    cReplyChunks(const cZUNetMessage& reply, std::unique_ptr<QFile> file, sRunnerConfigPlan plan);
+
+    UWORD ConnectionId() const { return mReply.mConnectionId; }
+    UWORD MostDataLength() const override { return UWORD(kChunkSize + kChunkHeaderSize); }
+    /// The next chunk; once bytes could not be read, M_REPLY_FAIL instead, as the last message.
+    bool Next(cZUNetMessage& message, UBYTE* data) override;
+    /// The next chunks, their bytes from the file read with as few system calls as they allow.
+    int NextMany(cZUNetMessage* messages, UBYTE* const* data, int most) override;
+
+private:
+    cZUNetMessage mReply;
+    std::unique_ptr<QFile> mFile;
+    sRunnerConfigPlan mPlan;
+    qint64 mTotal = 0;
+    qint64 mSent = 0;
+    int mIndex = 0;
+    int mLastIndex = 0;
+    bool mDone = false;
+};
+
 /// The configuration manager's worker: reads the configuration file and sends it in chunks, whole
 /// or cut for one runner by `cConfigFilter`, and tells runners when a scene change changes their
 /// layouts. Sources: queue and thread here, sending in ReplyWorkerSend.cpp, scene notices in
@@ -83,28 +111,14 @@ protected:
     void run() override;
 
 private:
-    /// A reply being sent: the plan's middle, resource lines and tail (for an editor, the whole
-    /// file as one range), cut into chunks as the link to the requester has room.
-    struct sActiveReply {
-        cZUNetMessage mReply;
-        std::unique_ptr<QFile> mFile; // kept open: a commit renames a new file in, this one stays
-        sRunnerConfigPlan mPlan;
-        qint64 mTotal = 0;
-        qint64 mSent = 0;
-        int mIndex = 0;
-        int mLastIndex = 0;
-    };
-
     // Each of these starts a reply: answers at once, or adds it to mActive.
     void SendFullConfigData(cZUNetMessage& reply);
     void SendRunnerConfigData(
         cZUNetMessage& reply, UBYTE deviceType, const std::string& userName, const std::set<int>& resourceIdsHeld);
     void StartSending(cZUNetMessage& reply, std::unique_ptr<QFile> file, sRunnerConfigPlan plan);
-    /// One chunk to every active reply whose link has room (to all when `ignoreRoom`); false when
+    /// Chunks to every active reply whose link has room (to all when `ignoreRoom`); false when
     /// none could go.
     bool SendActiveChunks(bool ignoreRoom);
-    /// False when the reply's bytes could not be read.
-    bool SendNextChunk(sActiveReply& active);
     /// Drops the active replies to connections that ended; the caller holds mQueueMutex.
     void DropRepliesToEndedConnections();
     void SendSceneChange(const sSceneChangedQueueItem& item);
@@ -134,7 +148,8 @@ private:
     bool mRoomMade = false; // a full link has room again; guarded by mQueueMutex
     int mRoomWaker = 0;
     std::condition_variable mIdleCondition;
-    std::list<sActiveReply> mActive; // worker thread only
+    std::list<std::unique_ptr<cReplyChunks>> mActive; // replies the worker sends; worker thread only
+    cZUNetMessage mChunk; // the chunk being sent from mActive; worker thread only
 
     mutable std::mutex mSceneMutex;
     UWORD mSceneNumber;

@@ -87,6 +87,14 @@ bool NetworkLinkHasRoom(UWORD connectionId)
     return !network || network->LinkHasRoom(connectionId);
 }
 
+bool NetworkSendBulk(UWORD connectionId, std::unique_ptr<cBulkSource>& source)
+{
+    if (connectionId == ZUNET_LOCAL_CONNECTION || !source)
+        return false;
+    cNetworkInterface* network = gNetwork.load();
+    return network && network->SendBulk(connectionId, source);
+}
+
 int AddLinkRoomWaker(tLinkRoomWaker waker)
 {
     sRoomWakers& wakers = RoomWakers();

@@ -71,6 +71,12 @@ bool cConnectionThreadWorkerBase::TCPLinkHasRoom() const
     return !mTCPLink || mTCPLink->HasRoomOrWakeLater();
 }
 
+bool cConnectionThreadWorkerBase::SendBulk(std::unique_ptr<cBulkSource>& source)
+{
+    std::lock_guard<std::mutex> locker(mTCPLinkLock);
+    return mTCPLink && mTCPLink->AddBulkSource(source);
+}
+
 bool cConnectionThreadWorkerBase::TCPLinkStalled(std::chrono::milliseconds limit) const
 {
     std::lock_guard<std::mutex> locker(mTCPLinkLock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Qt/ThreadController.h"
+#include "ZUNet/Core/NetworkInterface.h"
 #include "ZUNet/Core/ZUNetMessage.h"
 
 #include <QAbstractSocket>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -49,6 +51,8 @@ public:
     /// The TCP link's unsent bytes are below the bulk senders' mark (true without a link); when
     /// not, the link wakes the bulk senders once they are.
     bool TCPLinkHasRoom() const;
+    /// `cTCPConnection::AddBulkSource` of the TCP link; false without one.
+    bool SendBulk(std::unique_ptr<cBulkSource>& source);
     /// The TCP link refused a frame, or has sent nothing of its queue for `limit`.
     bool TCPLinkStalled(std::chrono::milliseconds limit) const;
     void SendNetworkDatagramMessage(const cZUNetMessage& message);
@@ -121,6 +125,7 @@ public:
     void DontRegisterForLostComms() { mWorker->DontRegisterForLostComms(); }
     void SendNetworkMessage(const cZUNetMessage& message) { mWorker->SendNetworkMessage(message); }
     bool TCPLinkHasRoom() const { return mWorker->TCPLinkHasRoom(); }
+    bool SendBulk(std::unique_ptr<cBulkSource>& source) { return mWorker->SendBulk(source); }
     bool TCPLinkStalled(std::chrono::milliseconds limit) const { return mWorker->TCPLinkStalled(limit); }
     void SendNetworkDatagramMessage(const cZUNetMessage& message) { mWorker->SendNetworkDatagramMessage(message); }
     void SendNetworkDatagramMessage(const UBYTE* payload, UWORD length)

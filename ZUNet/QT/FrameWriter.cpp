@@ -30,6 +30,14 @@ ULONG cFrameWriter::UtilityFrameLength(UWORD payloadLength)
 
 ULONG cFrameWriter::WriteObjectFrame(const cZUNetMessage& message, UBYTE* out)
 {
+    if (message.mLength > 0)
+        std::memcpy(out + kObjectFrameDataOffset, message.mDataBuffer, message.mLength);
+    return WriteObjectFrameAround(message, out);
+}
+
+ULONG cFrameWriter::WriteObjectFrameAround(const cZUNetMessage& message, UBYTE* out)
+{
+    static_assert(kObjectFrameDataOffset == 1 + kObjectHeaderLength, "start byte, then the header words");
     UBYTE* p = out;
     *p++ = kObjectFrameStart;
     p = PutWord(p, message.mConnectionId);
@@ -37,8 +45,6 @@ ULONG cFrameWriter::WriteObjectFrame(const cZUNetMessage& message, UBYTE* out)
     p = PutWord(p, message.mSource);
     p = PutWord(p, message.mMethod);
     p = PutWord(p, message.mLength);
-    if (message.mLength > 0)
-        std::memcpy(p, message.mDataBuffer, message.mLength);
     p += message.mLength;
     *p++ = kObjectFrameEnd;
     return ULONG(p - out);

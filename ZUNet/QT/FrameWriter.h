@@ -20,6 +20,11 @@ public:
     /// Writes the object frame into `out`, which holds at least `ObjectFrameLength` bytes;
     /// returns the bytes written.
     static ULONG WriteObjectFrame(const cZUNetMessage& message, UBYTE* out);
+    /// Where an object frame's data starts.
+    static constexpr ULONG kObjectFrameDataOffset = 11;
+    /// Writes the header and end byte of the message's object frame around its data, which is
+    /// already in place at `out + kObjectFrameDataOffset`; returns the frame's length.
+    static ULONG WriteObjectFrameAround(const cZUNetMessage& message, UBYTE* out);
     /// Writes the utility frame into `out`, which holds at least `UtilityFrameLength` bytes.
     static ULONG WriteUtilityFrame(const UBYTE* payload, UWORD length, UBYTE* out);
 

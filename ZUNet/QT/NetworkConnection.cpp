@@ -543,6 +543,15 @@ bool cNetworkConnection::LinkHasRoom(UWORD connectionId)
     return !controller || controller->TCPLinkHasRoom();
 }
 
+bool cNetworkConnection::SendBulk(UWORD connectionId, std::unique_ptr<cBulkSource>& source)
+{
+    if (!ValidId(connectionId))
+        return false;
+    std::lock_guard<std::recursive_mutex> locker(mLock);
+    cConnectionThreadControllerBase* controller = mTable[connectionId - 1].mController;
+    return controller && controller->SendBulk(source);
+}
+
 void cNetworkConnection::LostCommsForConnectionID(UWORD connectionId)
 {
     if (!ValidId(connectionId)) {

@@ -73,6 +73,7 @@ public:
     void LostCommsForConnectionID(UWORD connectionId) override;
     bool IsTransmitStalled(UWORD connectionId, std::chrono::milliseconds limit) override;
     bool LinkHasRoom(UWORD connectionId) override;
+    bool SendBulk(UWORD connectionId, std::unique_ptr<cBulkSource>& source) override;
 
     void InitialiseLostComms();
     void UninitialiseLostComms();

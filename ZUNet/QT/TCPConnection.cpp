@@ -188,10 +188,15 @@ long cTCPConnection::SendSome(const UBYTE* bytes, ULONG length)
 // queued frame's bytes never move, and senders write directly only to an empty queue.
 bool cTCPConnection::WriteQueuedFramesDirect(tTransmitQueueLock& locker)
 {
+    ULONG budget = kMostPulledPerTurn;
+    PullBulk(locker, budget);
     if (!FrontTransmitQueueItem())
         return true;
     mLastWrite = std::chrono::steady_clock::now();
     for (;;) {
+        // The next bulk messages join the queue while the socket still takes it, so that one
+        // system call writes many frames and the link sleeps only when the socket is full.
+        PullBulk(locker, budget);
         // Many small frames per system call.
         iovec parts[kMaxFramesPerWrite];
         int count = 0;
@@ -201,8 +206,11 @@ bool cTCPConnection::WriteQueuedFramesDirect(tTransmitQueueLock& locker)
             parts[count].iov_len = item.mLength - skip;
             return ++count < kMaxFramesPerWrite;
         });
-        if (count == 0)
-            return true;
+        if (count == 0) {
+            // A spent budget leaves the rest of the sources to the next turn, after the thread's
+            // other events: the socket is writable, so its notifier brings the link back at once.
+            return mBulkSources.empty() || mClosing || mOverflowed;
+        }
         msghdr message {};
         message.msg_iov = parts;
         message.msg_iovlen = size_t(count);
@@ -236,6 +244,72 @@ bool cTCPConnection::WriteQueuedFramesDirect(tTransmitQueueLock& locker)
     }
 }
 
+void cTCPConnection::PullBulk(tTransmitQueueLock& locker, ULONG& budget)
+{
+    while (budget > 0 && !mClosing && !mOverflowed && !mBulkSources.empty() && GetQueuedBytes() < kPullQueuedBytes) {
+        cBulkSource* const source = mBulkSources.front().get();
+        const UWORD most = source->MostDataLength();
+        const ULONG frameRoom = kObjectFrameOverhead + most;
+        // As many frames as the queue has room for, asked for at once: a source that reads a file
+        // reads them in one system call.
+        const ULONG room = std::min(kPullQueuedBytes - GetQueuedBytes(), budget);
+        const int count = int(std::clamp<ULONG>(room / frameRoom, 1, kMostFramesPerPull));
+        // The source reads its bytes straight into the frames, without the lock, so that senders
+        // are not held up meanwhile.
+        locker.unlock();
+        cFrameBlock blocks[kMostFramesPerPull];
+        UBYTE* data[kMostFramesPerPull];
+        cZUNetMessage messages[kMostFramesPerPull];
+        for (int i = 0; i < count; ++i) {
+            blocks[i] = cFrameBlock(frameRoom);
+            data[i] = blocks[i].get() + cFrameWriter::kObjectFrameDataOffset;
+        }
+        const int given = std::clamp(source->NextMany(messages, data, count), 0, count);
+        locker.lock();
+        if (mClosing || mOverflowed)
+            return;
+        bool dropped = false;
+        for (int i = 0; i < given; ++i) {
+            if (messages[i].mLength > most) {
+                ZU_ERR("Bulk message of %d bytes over its source's %d, source dropped: mConnectionId = %d",
+                    messages[i].mLength, most, mConnectionId);
+                dropped = true;
+                break;
+            }
+            const ULONG length = cFrameWriter::WriteObjectFrameAround(messages[i], blocks[i].get());
+            PushTransmitQueueItem(sTransmitItem { std::move(blocks[i]), length });
+            budget -= std::min(budget, length);
+        }
+        if (dropped || given < count)
+            mBulkSources.pop_front();
+    }
+}
+
+bool cTCPConnection::AddBulkSource(std::unique_ptr<cBulkSource>& source)
+{
+    std::unique_ptr<cBulkSource> dropped;
+    tTransmitQueueLock locker = LockTransmitQueue();
+    if (mClosing || mOverflowed || mTransmitStopped.load()) {
+        dropped = std::move(source);
+        return true;
+    }
+    if (mDirectFd < 0)
+        return false;
+    // An empty queue means the link's thread is not writing and will not come back by itself.
+    const bool wake = FrontTransmitQueueItem() == nullptr;
+    mBulkSources.push_back(std::move(source));
+    locker.unlock();
+    if (wake)
+        Q_EMIT Send();
+    return true;
+}
+
+std::size_t cTCPConnection::GetBulkSourceCount() const
+{
+    const tTransmitQueueLock locker = LockTransmitQueue();
+    return mBulkSources.size();
+}
+
 void cTCPConnection::CloseDirectDescriptor()
 {
     if (mWriteNotifier) {
@@ -259,10 +333,12 @@ void cTCPConnection::BeginClose()
 // frame, or after BYE.
 void cTCPConnection::EndWriting()
 {
+    std::deque<std::unique_ptr<cBulkSource>> sources;
     const tTransmitQueueLock locker = LockTransmitQueue();
     CloseDirectDescriptor();
     ClearTransmitQueue();
     mHeadOffset = 0;
+    sources.swap(mBulkSources);
 }
 
 // Queues BYE behind what is still queued and writes it all, waiting for the socket at most

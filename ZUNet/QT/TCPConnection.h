@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ZUNet/Core/NetworkInterface.h"
 #include "ZUNet/QT/ConnectionBaseQt.h"
 
 #include <QIODevice>
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 
 class QAbstractSocket;
@@ -26,6 +28,12 @@ class cTCPConnection : public cConnectionBaseQt
 public:
     /// How long closing waits for BYE to leave when the socket cannot take it at once.
     static constexpr int kByeWriteTimeoutMs = 1000;
+    /// The link pulls its bulk sources' messages while less than this is queued.
+    static constexpr ULONG kPullQueuedBytes = 512u << 10;
+    /// The most one turn of the link's thread pulls before it lets its other events in.
+    static constexpr ULONG kMostPulledPerTurn = 2u << 20;
+    /// The most frames asked of a bulk source at once.
+    static constexpr ULONG kMostFramesPerPull = 32;
 
     /// `device` (normally the connection's QTcpSocket) is not owned and lives on the link's
     /// thread, as the link does.
@@ -36,6 +44,13 @@ public:
     void SendMessage(const cZUNetMessage& message) override;
     /// Queues a utility frame unless BYE was sent.
     void SendMessage(const UBYTE* payload, UWORD length) override;
+    /// Takes `source` and sends its messages, in order, behind what is queued and behind earlier
+    /// sources, pulling them on the link's thread while the queue is short (`cBulkSource`).
+    /// False, leaving `source` with the caller, when the link does not write its socket itself.
+    /// A link that is closing or stopped takes it and drops it: nothing more reaches the peer.
+    bool AddBulkSource(std::unique_ptr<cBulkSource>& source);
+    /// Bulk sources not yet pulled to their end.
+    std::size_t GetBulkSourceCount() const;
     void SendHello(UWORD localUdpPort);
     void SendHelloAck(UWORD localUdpPort);
 
@@ -79,6 +94,8 @@ private:
     // Direct writing; every one of these runs with the transmit-queue lock held.
     void SendFrame(const UBYTE* frame, ULONG length, cFrameBlock owned = cFrameBlock());
     bool WriteQueuedFramesDirect(tTransmitQueueLock& locker);
+    /// Pulls bulk messages until kPullQueuedBytes are queued or `budget` is spent; link thread only.
+    void PullBulk(tTransmitQueueLock& locker, ULONG& budget);
     long SendSome(const UBYTE* bytes, ULONG length);
     void Overflow(tTransmitQueueLock& locker);
     void CloseDirectDescriptor();
@@ -99,6 +116,9 @@ private:
     ULONG mHeadOffset = 0; // bytes of the first queued frame already written
     bool mClosing = false; // a close has begun: only the close itself writes from now on
     bool mOverflowed = false; // the queue went over its limit: nothing is queued any more
+    // Added by any thread; only the link's thread takes one away, so the first stays while it
+    // pulls from it without the lock.
+    std::deque<std::unique_ptr<cBulkSource>> mBulkSources;
     std::chrono::steady_clock::time_point mLastWrite;
     QSocketNotifier* mWriteNotifier = nullptr; // link thread only
     std::unique_ptr<UBYTE[]> mReceiveBuffer; // link thread only; made at the first read

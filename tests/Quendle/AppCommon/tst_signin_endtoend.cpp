@@ -420,10 +420,10 @@ void tst_SignInEndToEnd::runnerThatNeverReadsCostsBoundedMemory()
     const long before = MemoryOfProcess(unit.Pid());
     QVERIFY(before > 0);
 
-    cNonReadingRunner stalled;
-    QVERIFY(stalled.Connect(kPrimary));
-    QVERIFY(stalled.SignIn("Alice", "wonder"));
-    QVERIFY(stalled.RequestDownloads(40));
+    auto stalled = std::make_unique<cNonReadingRunner>();
+    QVERIFY(stalled->Connect(kPrimary));
+    QVERIFY(stalled->SignIn("Alice", "wonder"));
+    QVERIFY(stalled->RequestDownloads(40));
     long most = before;
     for (int round = 0; round < 3; ++round) {
         QVERIFY(Download(healthy));
@@ -440,6 +440,14 @@ void tst_SignInEndToEnd::runnerThatNeverReadsCostsBoundedMemory()
 #else
     QVERIFY2(most - before < 24 * 1024, "the unit holds the stalled runner's downloads");
 #endif
+
+    // The stalled runner goes away with its replies unsent: the unit ends its connection and
+    // drops them, and serves the other runner as before.
+    stalled.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(unit.CountLines("unit: terminated"), 1, 10000);
+    QVERIFY(Download(healthy));
+    QVERIFY(RunnerDownloadBytes(*healthy.mClient) == expected);
+    healthy->SetDownloadHasBeenProcessed();
 }
 
 void tst_SignInEndToEnd::namesAndNotices()

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void sceneChangeTellsOnlyRunnersWhoseLayoutsChange();
     void connectionEndDropsQueuedReplies();
     void waitUntilIdleReturnsWithEveryReplySent();
+    void chunksAskedForManyAtOnce_data();
+    void chunksAskedForManyAtOnce();
 
 private:
     sDownload Request(UBYTE deviceType, const std::string& user, const std::set<int>& held = {});
@@ -370,6 +372,90 @@ void tst_ReplyWorker::waitUntilIdleReturnsWithEveryReplySent()
     mWorker->WaitUntilIdle();
     mWorker->ConnectionTerminated(0);
     mWorker->WaitUntilIdle();
+}
+
+void tst_ReplyWorker::chunksAskedForManyAtOnce_data()
+{
+    QTest::addColumn<int>("most");
+    QTest::addColumn<qint64>("fileSize"); // the file as it is when the chunks are read
+    QTest::addColumn<int>("wholeChunks"); // before M_REPLY_FAIL; -1: no failure
+    for (int most : { 1, 3, 16 }) {
+        const QByteArray name = QByteArray::number(most) + " at once";
+        QTest::newRow(name + ", whole file") << most << qint64(200000) << -1;
+        // The second range lies past the end: the chunk that holds its first byte fails.
+        QTest::newRow(name + ", second range gone") << most << qint64(90000) << 2;
+        // Half of the second range is left: the chunk with its missing part fails.
+        QTest::newRow(name + ", second range cut") << most << qint64(120000) << 2;
+    }
+}
+
+// A link asks the reply for many chunks at once; their bytes from the file, in ranges apart and
+// side by side, are read together. The chunks are those one at a time gives, and bytes the file no
+// longer holds end the reply with a failure after the whole chunks before them.
+void tst_ReplyWorker::chunksAskedForManyAtOnce()
+{
+    QFETCH(int, most);
+    QFETCH(qint64, fileSize);
+    QFETCH(int, wholeChunks);
+    QByteArray content(200000, Qt::Uninitialized);
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char((i * 2654435761u) >> 11);
+    QFile file(mPath);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+
+    sRunnerConfigPlan plan;
+    plan.mMiddle = QByteArray(1000, 'm');
+    // Two ranges side by side, one apart.
+    plan.mResourcePositions = { 5000, 40000, 100000 };
+    plan.mResourceLengths = { 35000, 35000, 50000 };
+    plan.mTail = QByteArray(500, 't');
+    const QByteArray expected
+        = plan.mMiddle + content.mid(5000, 70000) + content.mid(100000, 50000) + plan.mTail; // 121500 bytes
+    auto source = std::make_unique<QFile>(mPath);
+    QVERIFY(source->open(QIODevice::ReadOnly));
+    QVERIFY(QFile::resize(mPath, fileSize));
+    cZUNetMessage reply;
+    reply.SetAddress(5, 6, 7, M_REPLY_OK);
+    cReplyChunks chunks(reply, std::move(source), plan);
+
+    std::vector<std::vector<UBYTE>> buffers(std::size_t(most), std::vector<UBYTE>(chunks.MostDataLength()));
+    std::vector<UBYTE*> data;
+    for (auto& buffer : buffers)
+        data.push_back(buffer.data());
+    std::vector<cZUNetMessage> messages(buffers.size());
+    QVector<cZUNetMessage> received;
+    for (int round = 0; round < 100; ++round) {
+        const int given = chunks.NextMany(messages.data(), data.data(), most);
+        QVERIFY(given >= 0 && given <= most);
+        for (int i = 0; i < given; ++i) {
+            QCOMPARE(messages[std::size_t(i)].mConnectionId, UWORD(5));
+            QCOMPARE(messages[std::size_t(i)].mDestination, UWORD(6));
+            QCOMPARE(messages[std::size_t(i)].mSource, UWORD(7));
+            cZUNetMessage copy(messages[std::size_t(i)].mLength);
+            copy.mMethod = messages[std::size_t(i)].mMethod;
+            if (copy.mLength > 0)
+                std::memcpy(copy.mDataBuffer, data[std::size_t(i)], copy.mLength);
+            received.append(copy);
+        }
+        if (given < most)
+            break;
+    }
+    QCOMPARE(chunks.NextMany(messages.data(), data.data(), most), 0);
+    const sDownload download = Collect(received);
+    QVERIFY(download.mNumberingOk);
+    if (wholeChunks < 0) {
+        QVERIFY(!download.mFailed);
+        QCOMPARE(download.mChunks, 4);
+        QCOMPARE(download.mBytes, expected);
+        QCOMPARE(received.last().GetDataBufferUWORD(0), UWORD(3));
+    } else {
+        QVERIFY(download.mFailed);
+        QCOMPARE(received.last().mMethod, UWORD(M_REPLY_FAIL));
+        QCOMPARE(download.mChunks, wholeChunks);
+        QCOMPARE(download.mBytes, expected.left(wholeChunks * kChunkSize));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ReplyWorker)

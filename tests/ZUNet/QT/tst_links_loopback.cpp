@@ -6,6 +6,7 @@
 #include "ZUNet/QT/UDPConnection.h"
 #include "ZUNet/QT/ZUNetWire.h"
 #include "tests/support/HexData.h"
+#include "tests/support/MemoryStreamDevice.h"
 #include "tests/support/MessageData.h"
 #include "tests/support/ProbeObject.h"
 #include "tests/support/RecordingLinkHandler.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -135,6 +137,65 @@ struct sRawPeer {
     }
 };
 
+/// A bulk reply of `count` messages to `destination`, the last one `lastLength` data bytes long and
+/// the others `length`; each message's bytes tell its source and index apart. Counts what the link
+/// pulled and whether it was dropped.
+class cCountingSource : public cBulkSource
+{
+public:
+    cCountingSource(UWORD destination, int count, UWORD length, UWORD lastLength, std::atomic<int>* destroyed = nullptr)
+        : mDestination(destination)
+        , mCount(count)
+        , mLength(length)
+        , mLastLength(lastLength)
+        , mDestroyed(destroyed)
+    {
+    }
+    ~cCountingSource() override
+    {
+        if (mDestroyed)
+            ++*mDestroyed;
+    }
+    UWORD MostDataLength() const override { return std::max(mLength, mLastLength); }
+    bool Next(cZUNetMessage& message, UBYTE* data) override
+    {
+        if (mPulled.load() == mCount)
+            return false;
+        const int index = mPulled.load();
+        const QByteArray bytes = Data(index);
+        message.SetAddress(0x4321, mDestination, 9, PARAMETER_BASE);
+        message.mLength = UWORD(bytes.size());
+        std::memcpy(data, bytes.constData(), std::size_t(bytes.size()));
+        ++mPulled;
+        return true;
+    }
+    /// The frames of its first `count` messages (all by default), as the peer should see them.
+    QByteArray Frames(int count = -1) const
+    {
+        QByteArray frames;
+        for (int i = 0; i < (count < 0 ? mCount : count); ++i)
+            frames += cFrameWriter::ObjectFrame(MakeMessage(mDestination, PARAMETER_BASE, Data(i)));
+        return frames;
+    }
+    int Pulled() const { return mPulled.load(); }
+
+private:
+    QByteArray Data(int index) const
+    {
+        QByteArray bytes(index == mCount - 1 ? mLastLength : mLength, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(mDestination * 31 + index * 7 + i);
+        return bytes;
+    }
+
+    const UWORD mDestination;
+    const int mCount;
+    const UWORD mLength;
+    const UWORD mLastLength;
+    std::atomic<int>* const mDestroyed;
+    std::atomic<int> mPulled { 0 };
+};
+
 } // namespace
 
 class tst_LinksLoopback : public QObject
@@ -156,6 +217,12 @@ private Q_SLOTS:
     void tcpCloseThatGivesUpWritesNothingMore();
     void tcpPeerThatNeverReadsStallsTheLink();
     void tcpSendingToAResetPeerIsHarmless();
+    void tcpBulkSourcesGoOutInOrder_data();
+    void tcpBulkSourcesGoOutInOrder();
+    void tcpBulkSourceIsPulledOnlyAsThePeerReads();
+    void tcpClosedLinkDropsItsBulkSources_data();
+    void tcpClosedLinkDropsItsBulkSources();
+    void tcpLinkOnAnotherDeviceLeavesBulkToItsSender();
 
     void udpSendsOnlyOnceThePeerPortIsKnown();
     void udpAcceptsOnlyThePeer();
@@ -502,6 +569,148 @@ void tst_LinksLoopback::tcpSendingToAResetPeerIsHarmless()
     QTRY_COMPARE(disconnected.count(), 1);
     link.SendMessage(MakeMessage(1, PARAMETER_BASE, "after"));
     QVERIFY(link.GetTransmitQueueLength() <= 1);
+}
+
+void tst_LinksLoopback::tcpBulkSourcesGoOutInOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("lastLength");
+    QTest::newRow("one empty message") << 1 << 0 << 0;
+    QTest::newRow("download chunks") << 200 << 32004 << 1204;
+    QTest::newRow("largest frames") << 60 << 65535 << 65535;
+    QTest::newRow("small messages") << 5000 << 10 << 3;
+}
+
+// Bulk sources go out whole and one after another, in the order they were handed over, behind what
+// was sent before them; a source is dropped once it has given its last message.
+void tst_LinksLoopback::tcpBulkSourcesGoOutInOrder()
+{
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(int, lastLength);
+    sRawPeer peer;
+    QVERIFY(peer.Connect());
+    peer.StartReading();
+    std::atomic<int> destroyed { 0 };
+    {
+        cTCPConnection link(*peer.mLinkSide, 7);
+        QVERIFY(link.WritesDirectly());
+        const cZUNetMessage before = MakeMessage(1, PARAMETER_BASE, "before");
+        link.SendMessage(before);
+        auto* first = new cCountingSource(2, count, UWORD(length), UWORD(lastLength), &destroyed);
+        auto* second = new cCountingSource(3, count, UWORD(length), UWORD(lastLength), &destroyed);
+        const QByteArray expected = cFrameWriter::ObjectFrame(before) + first->Frames() + second->Frames();
+        std::unique_ptr<cBulkSource> source(first);
+        QVERIFY(link.AddBulkSource(source));
+        QVERIFY(!source);
+        source.reset(second);
+        QVERIFY(link.AddBulkSource(source));
+        QCOMPARE(link.GetBulkSourceCount(), std::size_t(2));
+        QTRY_COMPARE_WITH_TIMEOUT(destroyed.load(), 2, 20000);
+        QCOMPARE(link.GetBulkSourceCount(), std::size_t(0));
+        QTRY_COMPARE_WITH_TIMEOUT(link.GetQueuedBytes(), ULONG(0), 20000);
+        link.TCPDisconnect(true);
+        peer.mLinkSide->close();
+        const QByteArray received = peer.WaitForEnd();
+        QCOMPARE(received.size(), expected.size());
+        QVERIFY(received == expected);
+    }
+}
+
+// A peer that stops reading holds the link's pulls at what the socket and a short queue take: a
+// long reply stays in its source, not in memory. Once the peer reads again, all of it arrives.
+void tst_LinksLoopback::tcpBulkSourceIsPulledOnlyAsThePeerReads()
+{
+    sRawPeer peer;
+    QVERIFY(peer.Connect());
+    cTCPConnection link(*peer.mLinkSide, 7);
+    constexpr int kCount = 500; // 16 MB: more than twice what an unread loopback socket holds
+    auto* counting = new cCountingSource(2, kCount, 32004, 100);
+    std::unique_ptr<cBulkSource> source(counting);
+    QVERIFY(link.AddBulkSource(source));
+    ULONG mostQueued = 0;
+    int pulled = -1;
+    // Until the socket is full and the link has stopped pulling.
+    for (int round = 0; round < 200 && counting->Pulled() != pulled; ++round) {
+        pulled = counting->Pulled();
+        QTest::qWait(50);
+        mostQueued = std::max(mostQueued, link.GetQueuedBytes());
+    }
+    QVERIFY2(counting->Pulled() > 0, "nothing was pulled");
+    QVERIFY2(counting->Pulled() < kCount / 2, qPrintable(QString::number(counting->Pulled())));
+    QVERIFY2(mostQueued <= cTCPConnection::kPullQueuedBytes + 32016, qPrintable(QString::number(mostQueued)));
+    QVERIFY(link.GetQueuedBytes() > 0);
+
+    const QByteArray expected = counting->Frames();
+    peer.StartReading();
+    QTRY_COMPARE_WITH_TIMEOUT(link.GetBulkSourceCount(), std::size_t(0), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(link.GetQueuedBytes(), ULONG(0), 20000);
+    link.TCPDisconnect(true);
+    peer.mLinkSide->close();
+    const QByteArray received = peer.WaitForEnd();
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+}
+
+void tst_LinksLoopback::tcpClosedLinkDropsItsBulkSources_data()
+{
+    QTest::addColumn<bool>("lostComms");
+    QTest::newRow("lost comms") << true;
+    QTest::newRow("closed with BYE") << false;
+}
+
+// Ending a link drops the sources it has not finished, and what it still queues is whole frames,
+// nothing after BYE; a closed link takes a source only to drop it, without a pull.
+void tst_LinksLoopback::tcpClosedLinkDropsItsBulkSources()
+{
+    QFETCH(bool, lostComms);
+    sRawPeer peer;
+    QVERIFY(peer.Connect());
+    cTCPConnection link(*peer.mLinkSide, 7);
+    std::atomic<int> destroyed { 0 };
+    auto* counting = new cCountingSource(2, 2000, 32004, 100, &destroyed);
+    std::unique_ptr<cBulkSource> source(counting);
+    QVERIFY(link.AddBulkSource(source));
+    QTRY_VERIFY_WITH_TIMEOUT(counting->Pulled() > 0 && link.GetQueuedBytes() > 0, 20000);
+    QTest::qWait(100); // the socket fills
+    const QByteArray sent = counting->Frames(counting->Pulled());
+    peer.StartReading();
+    link.TCPDisconnect(lostComms);
+    QCOMPARE(destroyed.load(), 1);
+    QCOMPARE(link.GetBulkSourceCount(), std::size_t(0));
+    QCOMPARE(link.GetQueuedBytes(), ULONG(0));
+
+    auto* late = new cCountingSource(3, 10, 100, 100, &destroyed);
+    source.reset(late);
+    QVERIFY(link.AddBulkSource(source));
+    QCOMPARE(destroyed.load(), 2);
+    QCoreApplication::processEvents();
+    peer.mLinkSide->close();
+    QByteArray received = peer.WaitForEnd();
+    if (!lostComms) {
+        const QByteArray bye = cConnectionBaseQt::GetByeMessage();
+        QVERIFY(received.endsWith(bye));
+        received.chop(bye.size());
+    }
+    // Whole frames only: lost comms may cut the stream anywhere, a BYE only between frames.
+    QVERIFY(received.size() <= sent.size());
+    QVERIFY(received == sent.left(received.size()));
+    if (!lostComms)
+        QVERIFY2(received.size() == sent.size(), "the frames queued before BYE go out whole");
+}
+
+// A link that writes through a device rather than its own descriptor does not pull: the sender
+// keeps its source and sends as before.
+void tst_LinksLoopback::tcpLinkOnAnotherDeviceLeavesBulkToItsSender()
+{
+    cMemoryStreamDevice device;
+    cTCPConnection link(device, 7);
+    QVERIFY(!link.WritesDirectly());
+    std::unique_ptr<cBulkSource> source = std::make_unique<cCountingSource>(2, 3, 10, 10);
+    QVERIFY(!link.AddBulkSource(source));
+    QVERIFY(source);
+    QCOMPARE(link.GetBulkSourceCount(), std::size_t(0));
 }
 
 void tst_LinksLoopback::udpSendsOnlyOnceThePeerPortIsKnown()

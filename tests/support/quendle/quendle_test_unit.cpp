@@ -38,7 +38,8 @@
 // by stream or datagram in UnitMeterObjects.h.
 // and shuts down in order when standard input closes. With --raw-port it also accepts plain TCP
 // on that port and sends the stored configuration file's bytes to each connection (the baseline
-// of the download benchmark). With --user-list-reply its user-list server answers every link with
+// of the download benchmark), and on the next port the same read again from the file for each
+// connection. With --user-list-reply its user-list server answers every link with
 // those bytes instead of the user list, or not at all, and reports "unit: user list asked" for each
 // link and "unit: user list link removed" for each link taken away. With --nameless-token-failures
 // the manager's own login-token refusals (codes 0 and 1) carry no unit name, as older managers send
@@ -406,17 +407,23 @@ private:
 
 /// Sends the stored file's bytes to every plain TCP connection with blocking writes on a thread of
 /// its own, then closes it: the fastest plain transfer of the same bytes, the benchmark's baseline.
+/// With `readEachTime` it reads the file again for each connection, half a megabyte at a time as
+/// the unit's link reads and writes its queue: a plain transfer with the copies a download cannot
+/// do without.
 class cRawFileServer
 {
 public:
     ~cRawFileServer() { Close(); }
 
-    bool Listen(const QString& path, const QHostAddress& address, quint16 port)
+    bool Listen(const QString& path, const QHostAddress& address, quint16 port, bool readEachTime = false)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return false;
-        mBytes = file.readAll();
+        mPath = path;
+        mReadEachTime = readEachTime;
+        if (!readEachTime)
+            mBytes = file.readAll();
         mListener = ::socket(AF_INET, SOCK_STREAM, 0);
         const int yes = 1;
         ::setsockopt(mListener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
@@ -431,6 +438,11 @@ public:
                 const int connection = ::accept(mListener, nullptr, nullptr);
                 if (connection < 0)
                     return;
+                if (mReadEachTime) {
+                    SendFileAgain(connection);
+                    ::close(connection);
+                    continue;
+                }
                 for (qint64 sent = 0; sent < mBytes.size();) {
                     const ssize_t count
                         = ::write(connection, mBytes.constData() + sent, std::size_t(mBytes.size() - sent));
@@ -456,6 +468,30 @@ public:
     }
 
 private:
+    void SendFileAgain(int connection)
+    {
+        // As the link does: about half a megabyte of chunks read at once, then written at once.
+        constexpr qint64 kBlock = qint64(Quendle::kChunkSize) * 16;
+        QFile file(mPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        std::vector<char> buffer(static_cast<std::size_t>(kBlock));
+        for (qint64 at = 0;;) {
+            const ssize_t filled = ::pread(file.handle(), buffer.data(), buffer.size(), off_t(at));
+            if (filled <= 0)
+                return;
+            at += filled;
+            for (ssize_t sent = 0; sent < filled;) {
+                const ssize_t count = ::write(connection, buffer.data() + sent, std::size_t(filled - sent));
+                if (count <= 0)
+                    return;
+                sent += count;
+            }
+        }
+    }
+
+    QString mPath;
+    bool mReadEachTime = false;
     QByteArray mBytes;
     int mListener = -1;
     std::thread mThread;
@@ -499,7 +535,10 @@ int main(int argc, char** argv)
         { "min-client-version", "Oldest client the version object accepts.", "a.b.c", "1.3.0" },
         { "legacy-sign-in", "Accept the one-step sign-in of managers before version 1." },
         { "keepalive-ms", "Keep-alive and ageing period (test setting).", "ms", "0" },
-        { "raw-port", "Also send the configuration file over plain TCP on this port.", "port", "0" },
+        { "raw-port",
+            "Also send the configuration file over plain TCP on this port (and, read for each connection, on the "
+            "next).",
+            "port", "0" },
         { "mute", "Never answer requests with this method number.", "method", "0" },
         { "stall-after-chunks", "Send no download chunk after the first N.", "n", "-1" },
         { "mute-version", "The version object never answers: a runner's seek of the manager never ends." },
@@ -578,8 +617,10 @@ int main(int argc, char** argv)
         if (!server.isListening())
             return 3;
         cRawFileServer raw;
+        cRawFileServer rawFromFile;
         if (const quint16 rawPort = quint16(parser.value("raw-port").toUInt())) {
-            if (!raw.Listen(parser.value("config"), listen, rawPort))
+            if (!raw.Listen(parser.value("config"), listen, rawPort)
+                || !rawFromFile.Listen(parser.value("config"), listen, quint16(rawPort + 1), true))
                 return 5;
         }
 
@@ -651,6 +692,7 @@ int main(int argc, char** argv)
         // Connections end first (with BYE), then ticks and dispatch, then the objects and the manager.
         findMe.reset();
         server.close();
+        rawFromFile.Close();
         raw.Close();
         stack.Stop();
         SetNetworkInterface(network);
