@@ -12,7 +12,10 @@
 //   while 200 meters of both families, each with its view, are sent a level by the unit at 50 Hz.
 // Medians and 99th percentiles over 1,000 presses or moves; each change is timed where it lands (on
 // the network thread or in the view's property notification), not when the benchmark next looks.
-// Goal: a press or move costs at most one round trip plus 1 ms.
+// Goal: a press or move costs at most one round trip plus 1 ms. Beside each, the GUI thread's share
+// of the wall time from a frame's animations to the end of its synchronisation (mostly waiting for
+// the render thread to take the sync) and its longest such wait. With ZUNET_BENCH_UNPACED=1 the
+// meters repaint at once on every level instead of after the frame being drawn (cFramePacer).
 
 #include "Quendle/AppCommon/ImageProvider.h"
 #include "Quendle/Drivers/ValueDrivers.h"
@@ -22,6 +25,7 @@
 #include "Quendle/Widgets/Control/FaderWidgetTarvo.h"
 #include "Quendle/Widgets/Control/FaderWidgetVespril.h"
 #include "Quendle/Widgets/Control/LevelLaw.h"
+#include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "Quendle/Widgets/WidgetsQml.h"
 #include "ZUNet/Core/NetObject.h"
 #include "ZUNet/Core/NetworkInterface.h"
@@ -46,6 +50,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -170,6 +175,46 @@ private Q_SLOTS:
 private:
     QQmlProperty mProperty;
     QVariant mAwaited;
+};
+
+/// The GUI thread's time from each frame's animations to the end of its synchronisation, while it
+/// lives.
+class cSyncWatch
+{
+public:
+    explicit cSyncWatch(QQuickWindow* window)
+        : mStart(Now())
+    {
+        mConnections << QObject::connect(
+            window, &QQuickWindow::afterAnimating, window, [this] { mAnimated = Now(); }, Qt::DirectConnection);
+        // On the render thread, while the GUI thread waits.
+        mConnections << QObject::connect(
+            window, &QQuickWindow::afterSynchronizing, window,
+            [this] {
+                const std::int64_t animated = mAnimated.exchange(0);
+                if (animated == 0)
+                    return;
+                const std::int64_t spent = Now() - animated;
+                mSpent += spent;
+                if (spent > mLongest)
+                    mLongest = spent;
+            },
+            Qt::DirectConnection);
+    }
+    ~cSyncWatch()
+    {
+        for (const QMetaObject::Connection& connection : qAsConst(mConnections))
+            QObject::disconnect(connection);
+    }
+    double Share() const { return double(mSpent.load()) / double(std::max<std::int64_t>(1, Now() - mStart)); }
+    double LongestUs() const { return double(mLongest.load()) / 1000.0; }
+
+private:
+    const std::int64_t mStart;
+    QList<QMetaObject::Connection> mConnections;
+    std::atomic<std::int64_t> mAnimated { 0 };
+    std::atomic<std::int64_t> mSpent { 0 };
+    std::atomic<std::int64_t> mLongest { 0 };
 };
 
 /// The unit program and the runner signed in to it (as for the other control benchmarks), the
@@ -424,6 +469,7 @@ void FaderViews(benchmark::State& state, eLoad load)
     }
 
     cPropertyWatch knob(shownView.get(), "value");
+    auto syncs = std::make_unique<cSyncWatch>(world.mWindow);
     const QPointF grip = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
     world.SendMouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
     std::vector<double> drags;
@@ -514,6 +560,10 @@ void FaderViews(benchmark::State& state, eLoad load)
         }
     }
     world.SendMouse(QEvent::MouseButtonRelease, grip, Qt::NoButton);
+    state.counters["gui_in_frame_sync_share"] = syncs->Share();
+    state.counters["gui_in_frame_sync_max_us"] = syncs->LongestUs();
+    state.counters["meters_paced"] = cFramePacer::Pacing() ? 1 : 0;
+    syncs.reset();
     if (load == eLoad::Faders)
         world.mUnit->Command(QStringLiteral("pulse 0 0 0"));
     if (load == eLoad::Meters)
@@ -574,6 +624,7 @@ int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
     PrintDisplayPlatform();
+    cFramePacer::SetPacing(!qEnvironmentVariableIsSet("ZUNET_BENCH_UNPACED"));
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

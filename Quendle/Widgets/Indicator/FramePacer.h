@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <atomic>
+
+class QQuickItem;
+class QQuickWindow;
+
+/// Holds back the repaints of a window's streaming indicators (meters' levels) while the window's
+/// render thread draws a frame, and lets them go once that frame is presented. In Qt's threaded
+/// render loop the GUI thread's next synchronisation waits until the render thread has drawn the
+/// frame before; a level marking its item dirty mid-frame thus held the GUI thread, and whatever
+/// came meanwhile (a control's change, a press), for the rest of that frame. Released after the
+/// frame, the synchronisation finds the render thread idle. Controls are not paced: they call
+/// update() themselves. GUI thread only, but for what the render thread tells it through the
+/// window's signals.
+class cFramePacer : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Longest a repaint is held when no frame is presented (a frame abandoned, a window hidden
+    /// mid-frame): about three frames, so a level is late at worst, never lost.
+    static constexpr int kHoldLimitMs = 50;
+
+    /// The window's pacer, made with its first paced item and deleted with the window; null without
+    /// a window.
+    static cFramePacer* Of(QQuickWindow* window);
+
+    QQuickWindow* Window() const { return mWindow; }
+
+    /// Off, every pacer repaints at once, as items did before there was pacing: for benchmarks
+    /// that measure what it saves in the same run. On by default.
+    static void SetPacing(bool on);
+    static bool Pacing();
+
+    /// Repaints `item` (an item of this window) now when the render thread draws nothing or the
+    /// window is not shown, otherwise once the frame it draws is presented.
+    void Update(QQuickItem* item);
+    /// Drops `item`'s held repaint: the item goes away or moves to another window.
+    void Forget(QQuickItem* item);
+    /// Whether `item`'s repaint is held.
+    bool Holds(QQuickItem* item) const { return mHeld.contains(item); }
+    int HeldCount() const { return int(mHeld.size()); }
+    /// Whether, as far as this pacer knows, the render thread is drawing a frame now.
+    bool Drawing() const { return mDrawing; }
+
+private:
+    explicit cFramePacer(QQuickWindow* window);
+    /// Repaints every held item, unless another frame is being drawn already.
+    void Release();
+    void ReleaseAll();
+
+    QQuickWindow* mWindow;
+    /// Set by the render thread as it starts drawing, cleared once it has presented.
+    std::atomic<bool> mDrawing { false };
+    /// Whether anything is held: the render thread asks for a release only then. Both flags are
+    /// sequentially consistent: of a presentation and a first hold at the same moment, one sees
+    /// the other.
+    std::atomic<bool> mHolding { false };
+    /// Items forget themselves as they go, so an address here is always a live item.
+    QSet<QQuickItem*> mHeld;
+    QTimer mHoldLimit;
+};
