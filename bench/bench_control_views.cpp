@@ -14,8 +14,9 @@
 // the network thread or in the view's property notification), not when the benchmark next looks.
 // Goal: a press or move costs at most one round trip plus 1 ms. Beside each, the GUI thread's share
 // of the wall time from a frame's animations to the end of its synchronisation (mostly waiting for
-// the render thread to take the sync) and its longest such wait. With ZUNET_BENCH_UNPACED=1 the
-// meters repaint at once on every level instead of after the frame being drawn (cFramePacer).
+// the render thread to take the sync) and its longest such wait. ZUNET_BENCH_PACING=off, levels or
+// window chooses what the window's cFramePacer holds while a frame is drawn ("pacing" counter 0,
+// 1, 2), for before and after in the same binary.
 
 #include "Quendle/AppCommon/ImageProvider.h"
 #include "Quendle/Drivers/ValueDrivers.h"
@@ -186,11 +187,17 @@ public:
         : mStart(Now())
     {
         mConnections << QObject::connect(
-            window, &QQuickWindow::afterAnimating, window, [this] { mAnimated = Now(); }, Qt::DirectConnection);
+            window, &QQuickWindow::afterAnimating, window,
+            [this] {
+                mAnimated = Now();
+                ++mStarted;
+            },
+            Qt::DirectConnection);
         // On the render thread, while the GUI thread waits.
         mConnections << QObject::connect(
             window, &QQuickWindow::afterSynchronizing, window,
             [this] {
+                ++mEnded;
                 const std::int64_t animated = mAnimated.exchange(0);
                 if (animated == 0)
                     return;
@@ -208,6 +215,9 @@ public:
     }
     double Share() const { return double(mSpent.load()) / double(std::max<std::int64_t>(1, Now() - mStart)); }
     double LongestUs() const { return double(mLongest.load()) / 1000.0; }
+    /// Synchronisations begun and ended so far: a wait from one mark to another overlapped a
+    /// synchronisation when the two differ.
+    std::pair<long, long> Mark() const { return { mStarted.load(), mEnded.load() }; }
 
 private:
     const std::int64_t mStart;
@@ -215,6 +225,8 @@ private:
     std::atomic<std::int64_t> mAnimated { 0 };
     std::atomic<std::int64_t> mSpent { 0 };
     std::atomic<std::int64_t> mLongest { 0 };
+    std::atomic<long> mStarted { 0 };
+    std::atomic<long> mEnded { 0 };
 };
 
 /// The unit program and the runner signed in to it (as for the other control benchmarks), the
@@ -474,6 +486,9 @@ void FaderViews(benchmark::State& state, eLoad load)
     world.SendMouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
     std::vector<double> drags;
     std::vector<double> knobs;
+    // The same, apart by whether the GUI thread was in a frame's synchronisation during the wait.
+    std::vector<double> knobsBesideSync;
+    std::vector<double> knobsClearOfSync;
     std::vector<double> trips;
     int step = 0;
     QStringList history;
@@ -513,6 +528,8 @@ void FaderViews(benchmark::State& state, eLoad load)
         }
         unitsLast = unitCode;
         knob.Await(sLevelLaw::Of(*shown).PositionOf(unitCode));
+        const auto markAtSend = syncs->Mark();
+        const bool inSyncAtSend = markAtSend.first != markAtSend.second;
         const std::int64_t sent = Now();
         probe.Send(unitCode);
         // Under the pulse the unit may take its next gain before the view has shown this one; the
@@ -528,8 +545,11 @@ void FaderViews(benchmark::State& state, eLoad load)
         } else {
             shownThere = Spin([&] { return knob.mSeenAt != 0; });
         }
-        if (knob.mSeenAt >= sent)
+        if (knob.mSeenAt >= sent) {
             knobs.push_back(MicrosecondsSince(sent, knob.mSeenAt));
+            const bool besideSync = inSyncAtSend || syncs->Mark() != markAtSend;
+            (besideSync ? knobsBesideSync : knobsClearOfSync).push_back(knobs.back());
+        }
 
         const double trip = world.EchoRoundTrip();
         trips.push_back(trip);
@@ -561,8 +581,11 @@ void FaderViews(benchmark::State& state, eLoad load)
     }
     world.SendMouse(QEvent::MouseButtonRelease, grip, Qt::NoButton);
     state.counters["gui_in_frame_sync_share"] = syncs->Share();
+    state.counters["unit_to_knob_beside_sync_count"] = double(knobsBesideSync.size());
+    state.counters["unit_to_knob_beside_sync_p99_us"] = Percentile(knobsBesideSync, 99);
+    state.counters["unit_to_knob_clear_of_sync_p99_us"] = Percentile(knobsClearOfSync, 99);
     state.counters["gui_in_frame_sync_max_us"] = syncs->LongestUs();
-    state.counters["meters_paced"] = cFramePacer::Pacing() ? 1 : 0;
+    state.counters["pacing"] = double(cFramePacer::Pacing());
     syncs.reset();
     if (load == eLoad::Faders)
         world.mUnit->Command(QStringLiteral("pulse 0 0 0"));
@@ -624,7 +647,11 @@ int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
     PrintDisplayPlatform();
-    cFramePacer::SetPacing(!qEnvironmentVariableIsSet("ZUNET_BENCH_UNPACED"));
+    if (qEnvironmentVariableIsSet("ZUNET_BENCH_PACING")
+        && !cFramePacer::SetPacingNamed(qgetenv("ZUNET_BENCH_PACING"))) {
+        std::fprintf(stderr, "ZUNET_BENCH_PACING is off, levels or window\n");
+        return 1;
+    }
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

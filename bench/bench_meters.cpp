@@ -11,8 +11,8 @@
 // - the GUI thread stalled for 2 s while the levels keep coming: memory must stay bounded (levels
 //   arriving faster than frames replace each other, they do not queue), and the first frame after
 //   the stall must show the last levels the unit sent.
-// With ZUNET_BENCH_UNPACED=1 the meters repaint at once on every level instead of after the frame
-// being drawn (cFramePacer), for before and after in the same binary.
+// ZUNET_BENCH_PACING=off, levels or window chooses what the window's cFramePacer holds while a
+// frame is drawn ("pacing" counter 0, 1, 2), for before and after in the same binary.
 
 #include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "Quendle/Widgets/Indicator/MeterClipItem.h"
@@ -589,7 +589,7 @@ void BM_200MetersAt50Hz(benchmark::State& state)
     }
     const double rounds = std::max(1.0, double(state.iterations()));
     state.counters["display_hz"] = world->mDisplayHz;
-    state.counters["meters_paced"] = cFramePacer::Pacing() ? 1 : 0;
+    state.counters["pacing"] = double(cFramePacer::Pacing());
     state.counters["traffic_gui_core_share"] = traffic.mCoreShare / rounds;
     state.counters["traffic_render_thread_core_share"] = traffic.mRenderShare / rounds;
     state.counters["traffic_gui_in_frame_sync_share"] = traffic.mSyncShare / rounds;
@@ -736,7 +736,11 @@ int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
     PrintDisplayPlatform();
-    cFramePacer::SetPacing(!qEnvironmentVariableIsSet("ZUNET_BENCH_UNPACED"));
+    if (qEnvironmentVariableIsSet("ZUNET_BENCH_PACING")
+        && !cFramePacer::SetPacingNamed(qgetenv("ZUNET_BENCH_PACING"))) {
+        std::fprintf(stderr, "ZUNET_BENCH_PACING is off, levels or window\n");
+        return 1;
+    }
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

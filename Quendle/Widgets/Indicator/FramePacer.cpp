@@ -1,7 +1,10 @@
 #include "Quendle/Widgets/Indicator/FramePacer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 
 #include <utility>
 
@@ -9,18 +12,30 @@ namespace
 {
 
 const QString kPacerName = QStringLiteral("framePacer");
-bool gPacing = true;
+cFramePacer::ePacing gPacing = cFramePacer::ePacing::Window;
 
 } // namespace
 
-void cFramePacer::SetPacing(bool on)
+void cFramePacer::SetPacing(ePacing pacing)
 {
-    gPacing = on;
+    gPacing = pacing;
 }
 
-bool cFramePacer::Pacing()
+cFramePacer::ePacing cFramePacer::Pacing()
 {
     return gPacing;
+}
+
+bool cFramePacer::SetPacingNamed(const QByteArray& name)
+{
+    for (const auto& [text, pacing] : { std::pair<const char*, ePacing> { "off", ePacing::Off },
+             { "levels", ePacing::Levels }, { "window", ePacing::Window } }) {
+        if (name == text) {
+            gPacing = pacing;
+            return true;
+        }
+    }
+    return false;
 }
 
 cFramePacer* cFramePacer::Of(QQuickWindow* window)
@@ -43,9 +58,15 @@ cFramePacer::cFramePacer(QQuickWindow* window)
         mDrawing = false;
         ReleaseAll();
     });
-    // On the render thread in Qt's threaded loop, on this one in the basic loop: whichever draws.
+    // Only a render thread of its own draws while this thread goes on: where this thread draws
+    // (the basic loops), nothing is held.
     connect(
-        window, &QQuickWindow::beforeRendering, this, [this] { mDrawing = true; }, Qt::DirectConnection);
+        window, &QQuickWindow::beforeRendering, this,
+        [this] {
+            if (QThread::currentThread() != thread())
+                mDrawing = true;
+        },
+        Qt::DirectConnection);
     connect(
         window, &QQuickWindow::frameSwapped, this,
         [this] {
@@ -54,13 +75,33 @@ cFramePacer::cFramePacer(QQuickWindow* window)
                 QMetaObject::invokeMethod(this, &cFramePacer::Release, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
+    // The window's synchronisation starts from its update request.
+    window->installEventFilter(this);
+}
+
+bool cFramePacer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest || watched != mWindow || gPacing != ePacing::Window || !Drawing()
+        || !mWindow->isExposed())
+        return QObject::eventFilter(watched, event);
+    mSyncHeld = true;
+    if (!mHolding) {
+        mHolding = true;
+        mHoldLimit.start();
+        // As for a held item: the frame may have ended before the render thread saw the hold.
+        if (!Drawing()) {
+            ReleaseAll();
+            return true;
+        }
+    }
+    return true;
 }
 
 void cFramePacer::Update(QQuickItem* item)
 {
     if (!item)
         return;
-    if (!gPacing || !Drawing() || !mWindow->isExposed()) {
+    if (gPacing == ePacing::Off || !Drawing() || !mWindow->isExposed()) {
         item->update();
         return;
     }
@@ -95,4 +136,9 @@ void cFramePacer::ReleaseAll()
     const QSet<QQuickItem*> held = std::exchange(mHeld, {});
     for (QQuickItem* item : held)
         item->update();
+    // Posted rather than asked for again, as the window would wait a while before taking a new
+    // request; and behind what is queued already (levels that came during a long frame), so the
+    // synchronisation takes those too.
+    if (std::exchange(mSyncHeld, false))
+        QCoreApplication::postEvent(mWindow, new QEvent(QEvent::UpdateRequest));
 }

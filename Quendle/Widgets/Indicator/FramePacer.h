@@ -32,10 +32,25 @@ public:
 
     QQuickWindow* Window() const { return mWindow; }
 
-    /// Off, every pacer repaints at once, as items did before there was pacing: for benchmarks
-    /// that measure what it saves in the same run. On by default.
-    static void SetPacing(bool on);
-    static bool Pacing();
+    /// What a pacer holds while its window's render thread draws.
+    enum class ePacing {
+        /// Nothing: every repaint at once, as before there was pacing.
+        Off,
+        /// The paced items' repaints.
+        Levels,
+        /// Those, and every synchronisation of the window asked for meanwhile (a control's change
+        /// included): each is made once the frame is presented, so the GUI thread never waits in
+        /// one for the render thread. A control is drawn no later than before: its
+        /// synchronisation waited for that frame's end all the same.
+        Window,
+    };
+    /// For every pacer; for benchmarks that measure what each saves in the same run.
+    static void SetPacing(ePacing pacing);
+    static ePacing Pacing();
+    /// Sets the pacing named "off", "levels" or "window"; false, changing nothing, for any other.
+    static bool SetPacingNamed(const QByteArray& name);
+    /// Whether the window's synchronisation waits for the frame being drawn to be presented.
+    bool HoldsSync() const { return mSyncHeld; }
 
     /// Repaints `item` (an item of this window) now when the render thread draws nothing or the
     /// window is not shown, otherwise once the frame it draws is presented.
@@ -47,6 +62,9 @@ public:
     int HeldCount() const { return int(mHeld.size()); }
     /// Whether, as far as this pacer knows, the render thread is drawing a frame now.
     bool Drawing() const { return mDrawing; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit cFramePacer(QQuickWindow* window);
@@ -63,5 +81,7 @@ private:
     std::atomic<bool> mHolding { false };
     /// Items forget themselves as they go, so an address here is always a live item.
     QSet<QQuickItem*> mHeld;
+    /// A synchronisation of the window was asked for while a frame was drawn.
+    bool mSyncHeld = false;
     QTimer mHoldLimit;
 };

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -93,6 +94,13 @@ void UseSoftwareAdaptation()
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
 }
 
+/// Emits `signal` of `window` from a thread of its own, as Qt's threaded render loop does: the
+/// software adaptation here draws on this thread.
+template <class tSignal> void FromRenderThread(QQuickWindow& window, tSignal signal)
+{
+    std::thread([&] { Q_EMIT(window.*signal)(); }).join();
+}
+
 /// A shown window with a 40 x 100 red cover, its first frames drawn.
 struct sShownCover {
     QQuickWindow window;
@@ -152,6 +160,8 @@ private Q_SLOTS:
     void levelNotHeldWithoutFrame();
     void heldItemGoesAway_data();
     void heldItemGoesAway();
+    void windowSyncHeldWhileDrawing_data();
+    void windowSyncHeldWhileDrawing();
 };
 
 void tst_MeterClipItem::clipHeightFromLevel_data()
@@ -639,7 +649,7 @@ void tst_MeterClipItem::heldLevelIsShown()
 
     // As the render thread does when it starts a frame; no turn of the event loop until the burst
     // is in.
-    Q_EMIT shown.window.beforeRendering();
+    FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
     QVERIFY(pacer->Drawing());
     for (int clip = 20; clip <= 80; clip += 10)
         shown.item->setClipHeight(float(clip));
@@ -652,7 +662,7 @@ void tst_MeterClipItem::heldLevelIsShown()
     held.start();
     switch (end) {
     case eFrameEnd::Presented:
-        Q_EMIT shown.window.frameSwapped();
+        FromRenderThread(shown.window, &QQuickWindow::frameSwapped);
         QVERIFY(!pacer->Drawing());
         // Released on the next turn of the event loop, long before the limit.
         QTRY_VERIFY_WITH_TIMEOUT(!shown.item->LevelHeld(), cFramePacer::kHoldLimitMs / 2);
@@ -674,10 +684,10 @@ void tst_MeterClipItem::heldLevelIsShown()
     QVERIFY(!shown.Covers(90));
 
     // The next frames are paced as the first.
-    Q_EMIT shown.window.beforeRendering();
+    FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
     shown.item->setClipHeight(30);
     QVERIFY(shown.item->LevelHeld());
-    Q_EMIT shown.window.frameSwapped();
+    FromRenderThread(shown.window, &QQuickWindow::frameSwapped);
     QTRY_VERIFY(!shown.item->LevelHeld());
     QVERIFY(shown.Covers(25));
     QVERIFY(!shown.Covers(40));
@@ -730,12 +740,12 @@ void tst_MeterClipItem::levelNotHeldWithoutFrame()
         QTRY_VERIFY(!shown.window.isExposed());
     }
     if (state == eNoFrame::PacingOff)
-        cFramePacer::SetPacing(false);
-    const auto pacingBack = qScopeGuard([] { cFramePacer::SetPacing(true); });
+        cFramePacer::SetPacing(cFramePacer::ePacing::Off);
+    const auto pacingBack = qScopeGuard([] { cFramePacer::SetPacing(cFramePacer::ePacing::Window); });
     // A frame in the window's render thread, as far as the pacer could tell.
     cFramePacer* pacer = cFramePacer::Of(&shown.window);
     if (state != eNoFrame::Idle)
-        Q_EMIT shown.window.beforeRendering();
+        FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
 
     for (int clip = 20; clip <= 80; clip += 10) {
         shown.item->setClipHeight(float(clip));
@@ -759,6 +769,7 @@ enum class eGone {
     MovedToAnotherWindow,
 };
 Q_DECLARE_METATYPE(eGone)
+Q_DECLARE_METATYPE(cFramePacer::ePacing)
 
 void tst_MeterClipItem::heldItemGoesAway_data()
 {
@@ -775,7 +786,7 @@ void tst_MeterClipItem::heldItemGoesAway()
     sShownCover shown;
     QVERIFY(shown.Show());
     cFramePacer* pacer = cFramePacer::Of(&shown.window);
-    Q_EMIT shown.window.beforeRendering();
+    FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
     shown.item->setClipHeight(60);
     QCOMPARE(pacer->HeldCount(), 1);
 
@@ -789,7 +800,7 @@ void tst_MeterClipItem::heldItemGoesAway()
         QVERIFY(!shown.item->LevelHeld());
     }
     QCOMPARE(pacer->HeldCount(), 0);
-    Q_EMIT shown.window.frameSwapped();
+    FromRenderThread(shown.window, &QQuickWindow::frameSwapped);
     QTest::qWait(cFramePacer::kHoldLimitMs + 20);
     QVERIFY(!pacer->Drawing());
     if (gone == eGone::MovedToAnotherWindow) {
@@ -799,6 +810,56 @@ void tst_MeterClipItem::heldItemGoesAway()
         QCOMPARE(frame.pixelColor(30, 50), QColor(200, 0, 0));
         QVERIFY(frame.pixelColor(30, 70) != QColor(200, 0, 0));
     }
+}
+
+void tst_MeterClipItem::windowSyncHeldWhileDrawing_data()
+{
+    QTest::addColumn<cFramePacer::ePacing>("pacing");
+    QTest::addColumn<bool>("presented");
+    QTest::newRow("window paced, frame presented") << cFramePacer::ePacing::Window << true;
+    QTest::newRow("window paced, frame never presented") << cFramePacer::ePacing::Window << false;
+    QTest::newRow("levels paced") << cFramePacer::ePacing::Levels << true;
+}
+
+// With the window paced, a change that is no level (here the cover's colour, which repaints at
+// once) asks for a synchronisation while a frame is drawn: it is made once that frame is
+// presented, or after the limit, and draws the change; with only the levels paced it is made at
+// once.
+void tst_MeterClipItem::windowSyncHeldWhileDrawing()
+{
+    QFETCH(cFramePacer::ePacing, pacing);
+    QFETCH(bool, presented);
+    cFramePacer::SetPacing(pacing);
+    const auto pacingBack = qScopeGuard([] { cFramePacer::SetPacing(cFramePacer::ePacing::Window); });
+    sShownCover shown;
+    QVERIFY(shown.Show());
+    cFramePacer* pacer = cFramePacer::Of(&shown.window);
+    QSignalSpy swapped(&shown.window, &QQuickWindow::frameSwapped);
+    FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
+    swapped.clear();
+    shown.item->setColor(QColor(0, 0, 200));
+
+    QElapsedTimer held;
+    held.start();
+    if (pacing == cFramePacer::ePacing::Levels) {
+        QVERIFY(swapped.wait());
+        QVERIFY(!pacer->HoldsSync());
+    } else {
+        QTRY_VERIFY(pacer->HoldsSync());
+        // Nothing is drawn meanwhile.
+        QCOMPARE(swapped.count(), 0);
+        if (presented) {
+            FromRenderThread(shown.window, &QQuickWindow::frameSwapped);
+            swapped.clear();
+            QTRY_VERIFY_WITH_TIMEOUT(!pacer->HoldsSync(), cFramePacer::kHoldLimitMs / 2);
+        } else {
+            QTRY_VERIFY(!pacer->HoldsSync());
+            QVERIFY(held.elapsed() >= cFramePacer::kHoldLimitMs - 5);
+        }
+        QTRY_COMPARE(swapped.count(), 1);
+    }
+    const QImage frame = Grab(shown.window);
+    QCOMPARE(frame.pixelColor(30, 5), QColor(0, 0, 200));
 }
 
 QTEST_MAIN(tst_MeterClipItem)
