@@ -1,6 +1,5 @@
 #include "Quendle/Widgets/Indicator/FramePacer.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -136,9 +135,10 @@ void cFramePacer::ReleaseAll()
     const QSet<QQuickItem*> held = std::exchange(mHeld, {});
     for (QQuickItem* item : held)
         item->update();
-    // Posted rather than asked for again, as the window would wait a while before taking a new
-    // request; and behind what is queued already (levels that came during a long frame), so the
-    // synchronisation takes those too.
+    // Asked for again, not made here: the window takes a request a few milliseconds on, with
+    // whatever else came by then (levels that arrived during a long frame); one it has pending
+    // already stands for it, so no second synchronisation follows with nothing to draw (after
+    // which the render thread would sleep out the rest of a display frame).
     if (std::exchange(mSyncHeld, false))
-        QCoreApplication::postEvent(mWindow, new QEvent(QEvent::UpdateRequest));
+        mWindow->requestUpdate();
 }

@@ -9,14 +9,16 @@
 class QQuickItem;
 class QQuickWindow;
 
-/// Holds back the repaints of a window's streaming indicators (meters' levels) while the window's
-/// render thread draws a frame, and lets them go once that frame is presented. In Qt's threaded
-/// render loop the GUI thread's next synchronisation waits until the render thread has drawn the
-/// frame before; a level marking its item dirty mid-frame thus held the GUI thread, and whatever
-/// came meanwhile (a control's change, a press), for the rest of that frame. Released after the
-/// frame, the synchronisation finds the render thread idle. Controls are not paced: they call
-/// update() themselves. GUI thread only, but for what the render thread tells it through the
-/// window's signals.
+/// Holds back, while a window's render thread draws a frame, what would make the GUI thread wait for
+/// it, and lets it go once that frame is presented. In Qt's threaded render loop the GUI thread's
+/// next synchronisation waits until the render thread has drawn the frame before (tens of
+/// milliseconds under a software rasteriser); a level marking its meter dirty mid-frame thus held the GUI thread, and
+/// whatever came meanwhile (a control's change, a press), for the rest of that frame. Let go after
+/// the frame, the synchronisation finds the render thread idle, and takes every change that came
+/// meanwhile. The streaming indicators (meters' levels) hold their repaints here; by default the
+/// window's synchronisations are held too, whatever asked for them. Where the GUI thread draws
+/// itself (the basic render loops) nothing is held. GUI thread only, but for what the render
+/// thread tells it through the window's signals.
 class cFramePacer : public QObject
 {
     Q_OBJECT
@@ -39,9 +41,9 @@ public:
         /// The paced items' repaints.
         Levels,
         /// Those, and every synchronisation of the window asked for meanwhile (a control's change
-        /// included): each is made once the frame is presented, so the GUI thread never waits in
-        /// one for the render thread. A control is drawn no later than before: its
-        /// synchronisation waited for that frame's end all the same.
+        /// included): it is asked for again once the frame is presented, so the GUI thread never
+        /// waits in one for the render thread. A control is drawn at most a few milliseconds later
+        /// than before: its synchronisation waited for that frame's end all the same.
         Window,
     };
     /// For every pacer; for benchmarks that measure what each saves in the same run.
