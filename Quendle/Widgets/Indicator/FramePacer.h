@@ -9,16 +9,16 @@
 class QQuickItem;
 class QQuickWindow;
 
-/// Holds back, while a window's render thread draws a frame, what would make the GUI thread wait for
-/// it, and lets it go once that frame is presented. In Qt's threaded render loop the GUI thread's
-/// next synchronisation waits until the render thread has drawn the frame before (tens of
-/// milliseconds under a software rasteriser); a level marking its meter dirty mid-frame thus held the GUI thread, and
-/// whatever came meanwhile (a control's change, a press), for the rest of that frame. Let go after
-/// the frame, the synchronisation finds the render thread idle, and takes every change that came
-/// meanwhile. The streaming indicators (meters' levels) hold their repaints here; by default the
-/// window's synchronisations are held too, whatever asked for them. Where the GUI thread draws
-/// itself (the basic render loops) nothing is held. GUI thread only, but for what the render
-/// thread tells it through the window's signals.
+/// Holds back, while a window's render thread draws a frame, what would make the GUI thread wait
+/// for it, and lets it go once that frame is presented. In Qt's threaded render loop the GUI
+/// thread's next synchronisation waits until the render thread has drawn the frame before (tens of
+/// milliseconds under a software rasteriser); a level marking its meter dirty mid-frame thus held
+/// the GUI thread, and whatever came meanwhile (a control's change, a press), for the rest of that
+/// frame. Let go after the frame, the synchronisation finds the render thread idle, and takes every
+/// change that came meanwhile. The streaming indicators (meters' levels) hold their repaints here;
+/// by default the window's synchronisations are held too, whatever asked for them. Where the GUI
+/// thread draws itself (the basic render loops) nothing is held. GUI thread only, but for what the
+/// render thread tells it through the window's signals.
 class cFramePacer : public QObject
 {
     Q_OBJECT
@@ -42,8 +42,9 @@ public:
         Levels,
         /// Those, and every synchronisation of the window asked for meanwhile (a control's change
         /// included): it is asked for again once the frame is presented, so the GUI thread never
-        /// waits in one for the render thread. A control is drawn at most a few milliseconds later
-        /// than before: its synchronisation waited for that frame's end all the same.
+        /// waits in one for the render thread. A control's change is drawn in the frame after the
+        /// one being drawn, as before (its synchronisation waited for that frame's end then), a few
+        /// milliseconds later at most (the window takes a request that long after it is made).
         Window,
     };
     /// For every pacer; for benchmarks that measure what each saves in the same run.
