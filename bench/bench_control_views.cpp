@@ -12,7 +12,11 @@
 //   while 200 meters of both families, each with its view, are sent a level by the unit at 50 Hz.
 // Medians and 99th percentiles over 1,000 presses or moves; each change is timed where it lands (on
 // the network thread or in the view's property notification), not when the benchmark next looks.
-// Goal: a press or move costs at most one round trip plus 1 ms.
+// Goal: a press or move costs at most one round trip plus 1 ms. Beside each, the GUI thread's share
+// of the wall time from a frame's animations to the end of its synchronisation (mostly waiting for
+// the render thread to take the sync) and its longest such wait. ZUNET_BENCH_PACING=off, levels or
+// window chooses what the window's cFramePacer holds while a frame is drawn ("pacing" counter 0,
+// 1, 2), for before and after in the same binary.
 
 #include "Quendle/AppCommon/ImageProvider.h"
 #include "Quendle/Drivers/ValueDrivers.h"
@@ -22,6 +26,7 @@
 #include "Quendle/Widgets/Control/FaderWidgetTarvo.h"
 #include "Quendle/Widgets/Control/FaderWidgetVespril.h"
 #include "Quendle/Widgets/Control/LevelLaw.h"
+#include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "Quendle/Widgets/WidgetsQml.h"
 #include "ZUNet/Core/NetObject.h"
 #include "ZUNet/Core/NetworkInterface.h"
@@ -46,6 +51,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -170,6 +176,57 @@ private Q_SLOTS:
 private:
     QQmlProperty mProperty;
     QVariant mAwaited;
+};
+
+/// The GUI thread's time from each frame's animations to the end of its synchronisation, while it
+/// lives.
+class cSyncWatch
+{
+public:
+    explicit cSyncWatch(QQuickWindow* window)
+        : mStart(Now())
+    {
+        mConnections << QObject::connect(
+            window, &QQuickWindow::afterAnimating, window,
+            [this] {
+                mAnimated = Now();
+                ++mStarted;
+            },
+            Qt::DirectConnection);
+        // On the render thread, while the GUI thread waits.
+        mConnections << QObject::connect(
+            window, &QQuickWindow::afterSynchronizing, window,
+            [this] {
+                ++mEnded;
+                const std::int64_t animated = mAnimated.exchange(0);
+                if (animated == 0)
+                    return;
+                const std::int64_t spent = Now() - animated;
+                mSpent += spent;
+                if (spent > mLongest)
+                    mLongest = spent;
+            },
+            Qt::DirectConnection);
+    }
+    ~cSyncWatch()
+    {
+        for (const QMetaObject::Connection& connection : qAsConst(mConnections))
+            QObject::disconnect(connection);
+    }
+    double Share() const { return double(mSpent.load()) / double(std::max<std::int64_t>(1, Now() - mStart)); }
+    double LongestUs() const { return double(mLongest.load()) / 1000.0; }
+    /// Synchronisations begun and ended so far: a wait from one mark to another overlapped a
+    /// synchronisation when the two differ.
+    std::pair<long, long> Mark() const { return { mStarted.load(), mEnded.load() }; }
+
+private:
+    const std::int64_t mStart;
+    QList<QMetaObject::Connection> mConnections;
+    std::atomic<std::int64_t> mAnimated { 0 };
+    std::atomic<std::int64_t> mSpent { 0 };
+    std::atomic<std::int64_t> mLongest { 0 };
+    std::atomic<long> mStarted { 0 };
+    std::atomic<long> mEnded { 0 };
 };
 
 /// The unit program and the runner signed in to it (as for the other control benchmarks), the
@@ -424,10 +481,14 @@ void FaderViews(benchmark::State& state, eLoad load)
     }
 
     cPropertyWatch knob(shownView.get(), "value");
+    auto syncs = std::make_unique<cSyncWatch>(world.mWindow);
     const QPointF grip = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
     world.SendMouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
     std::vector<double> drags;
     std::vector<double> knobs;
+    // The same, apart by whether the GUI thread was in a frame's synchronisation during the wait.
+    std::vector<double> knobsBesideSync;
+    std::vector<double> knobsClearOfSync;
     std::vector<double> trips;
     int step = 0;
     QStringList history;
@@ -467,6 +528,8 @@ void FaderViews(benchmark::State& state, eLoad load)
         }
         unitsLast = unitCode;
         knob.Await(sLevelLaw::Of(*shown).PositionOf(unitCode));
+        const auto markAtSend = syncs->Mark();
+        const bool inSyncAtSend = markAtSend.first != markAtSend.second;
         const std::int64_t sent = Now();
         probe.Send(unitCode);
         // Under the pulse the unit may take its next gain before the view has shown this one; the
@@ -482,8 +545,11 @@ void FaderViews(benchmark::State& state, eLoad load)
         } else {
             shownThere = Spin([&] { return knob.mSeenAt != 0; });
         }
-        if (knob.mSeenAt >= sent)
+        if (knob.mSeenAt >= sent) {
             knobs.push_back(MicrosecondsSince(sent, knob.mSeenAt));
+            const bool besideSync = inSyncAtSend || syncs->Mark() != markAtSend;
+            (besideSync ? knobsBesideSync : knobsClearOfSync).push_back(knobs.back());
+        }
 
         const double trip = world.EchoRoundTrip();
         trips.push_back(trip);
@@ -514,6 +580,13 @@ void FaderViews(benchmark::State& state, eLoad load)
         }
     }
     world.SendMouse(QEvent::MouseButtonRelease, grip, Qt::NoButton);
+    state.counters["gui_in_frame_sync_share"] = syncs->Share();
+    state.counters["unit_to_knob_beside_sync_count"] = double(knobsBesideSync.size());
+    state.counters["unit_to_knob_beside_sync_p99_us"] = Percentile(knobsBesideSync, 99);
+    state.counters["unit_to_knob_clear_of_sync_p99_us"] = Percentile(knobsClearOfSync, 99);
+    state.counters["gui_in_frame_sync_max_us"] = syncs->LongestUs();
+    state.counters["pacing"] = double(cFramePacer::Pacing());
+    syncs.reset();
     if (load == eLoad::Faders)
         world.mUnit->Command(QStringLiteral("pulse 0 0 0"));
     if (load == eLoad::Meters)
@@ -574,6 +647,11 @@ int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
     PrintDisplayPlatform();
+    if (qEnvironmentVariableIsSet("ZUNET_BENCH_PACING")
+        && !cFramePacer::SetPacingNamed(qgetenv("ZUNET_BENCH_PACING"))) {
+        std::fprintf(stderr, "ZUNET_BENCH_PACING is off, levels or window\n");
+        return 1;
+    }
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

@@ -11,7 +11,11 @@
 // - the GUI thread stalled for 2 s while the levels keep coming: memory must stay bounded (levels
 //   arriving faster than frames replace each other, they do not queue), and the first frame after
 //   the stall must show the last levels the unit sent.
+// ZUNET_BENCH_PACING=off, levels or window chooses what the window's cFramePacer holds while a
+// frame is drawn ("pacing" counter 0, 1, 2), for before and after in the same binary.
 
+#include "Quendle/Widgets/Indicator/FramePacer.h"
+#include "Quendle/Widgets/Indicator/MeterClipItem.h"
 #include "bench/BenchBoundWidgets.h"
 #include "bench/BenchViews.h"
 #include "bench/BenchWindow.h"
@@ -417,7 +421,9 @@ struct sWorld : sSignedInWorld, sViewWindow {
             const double scale = item->property("levelScale").toDouble();
             const double shown = item->property("currentDb").toDouble();
             const double held = meter->mWidget->property("value").toDouble();
-            behind += std::lround(held * scale) != std::lround(shown) ? 1 : 0;
+            // A level whose repaint waits for the frame being drawn is not in this one.
+            auto* clip = qobject_cast<cMeterClipItem*>(item);
+            behind += std::lround(held * scale) != std::lround(shown) || (clip && clip->LevelHeld()) ? 1 : 0;
             if (mExpectedRound >= 0)
                 notAtLast += held != UnitMeterLevel(meter->mObject, mExpectedRound) ? 1 : 0;
         }
@@ -583,6 +589,7 @@ void BM_200MetersAt50Hz(benchmark::State& state)
     }
     const double rounds = std::max(1.0, double(state.iterations()));
     state.counters["display_hz"] = world->mDisplayHz;
+    state.counters["pacing"] = double(cFramePacer::Pacing());
     state.counters["traffic_gui_core_share"] = traffic.mCoreShare / rounds;
     state.counters["traffic_render_thread_core_share"] = traffic.mRenderShare / rounds;
     state.counters["traffic_gui_in_frame_sync_share"] = traffic.mSyncShare / rounds;
@@ -729,6 +736,11 @@ int main(int argc, char** argv)
 {
     RunInTestNamespaceWithDisplay(argc, argv);
     PrintDisplayPlatform();
+    if (qEnvironmentVariableIsSet("ZUNET_BENCH_PACING")
+        && !cFramePacer::SetPacingNamed(qgetenv("ZUNET_BENCH_PACING"))) {
+        std::fprintf(stderr, "ZUNET_BENCH_PACING is off, levels or window\n");
+        return 1;
+    }
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
 

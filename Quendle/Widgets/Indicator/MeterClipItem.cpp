@@ -1,5 +1,7 @@
 #include "Quendle/Widgets/Indicator/MeterClipItem.h"
 
+#include "Quendle/Widgets/Indicator/FramePacer.h"
+
 #include "ZUNet/Core/HandOver.h"
 #include "ZUNet/Core/Trace.h"
 
@@ -84,13 +86,35 @@ cMeterClipItem::cMeterClipItem(QQuickItem* parent)
     connect(this, &QQuickItem::heightChanged, this, &cMeterClipItem::SetHeightDirty);
     connect(this, &cMeterClipItem::radiusChanged, this, &cMeterClipItem::SetGeometryDirty);
     connect(this, &cMeterClipItem::invertYChanged, this, &cMeterClipItem::SetGeometryDirty);
-    connect(this, &cMeterClipItem::clipHeightChanged, this, &cMeterClipItem::SetGeometryDirty);
+    // A level comes many times a second: it waits for the frame being drawn.
+    connect(this, &cMeterClipItem::clipHeightChanged, this, &cMeterClipItem::SetLevelDirty);
     // The render thread reads what the GUI thread writes while Qt holds the GUI thread in the scene
     // graph's sync; the sanitizer learns that order at this item's address.
     HandOverRelease(this);
 }
 
-cMeterClipItem::~cMeterClipItem() = default;
+cMeterClipItem::~cMeterClipItem()
+{
+    if (cFramePacer* pacer = mPacer.data())
+        pacer->Forget(this);
+}
+
+bool cMeterClipItem::LevelHeld() const
+{
+    cFramePacer* pacer = mPacer.data();
+    return pacer && pacer->Holds(const_cast<cMeterClipItem*>(this));
+}
+
+void cMeterClipItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    // A repaint held for the old window is made in the new one as the item enters it.
+    if (change == ItemSceneChange) {
+        if (cFramePacer* pacer = mPacer.data())
+            pacer->Forget(this);
+        mPacer = nullptr;
+    }
+    QQuickItem::itemChange(change, value);
+}
 
 void cMeterClipItem::setRadius(float radius)
 {
@@ -225,6 +249,25 @@ void cMeterClipItem::SetGeometryDirty()
     const cHandOverScope sync(this);
     mGeometryDirty = true;
     update();
+}
+
+void cMeterClipItem::SetLevelDirty()
+{
+    {
+        const cHandOverScope sync(this);
+        mGeometryDirty = true;
+    }
+    QQuickWindow* shownIn = window();
+    cFramePacer* pacer = mPacer.data();
+    if (!shownIn) {
+        update();
+        return;
+    }
+    if (!pacer) {
+        pacer = cFramePacer::Of(shownIn);
+        mPacer = pacer;
+    }
+    pacer->Update(this);
 }
 
 void cMeterClipItem::SetHeightDirty()

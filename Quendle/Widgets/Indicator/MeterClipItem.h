@@ -6,6 +6,7 @@
 #include <QQuickItem>
 
 class QSGGeometry;
+class cFramePacer;
 
 /// One flat-coloured shape drawn by the scene graph: the part of a rectangle, corners optionally
 /// rounded, between the top edge and a cut line `clipHeight` below it (with `invertY`, between the
@@ -13,7 +14,8 @@ class QSGGeometry;
 /// beyond the level. `clipHeight` follows `currentDb` within `minDb`..`maxDb` (1/256 dB steps), and
 /// `currentDb` can follow a widget's `value` (dB) times `levelScale`. Under the OpenGL scene graph the
 /// shape is a flat-coloured triangle strip; under the software adaptation, which draws no custom
-/// geometry, the same shape is painted as a polygon.
+/// geometry, the same shape is painted as a polygon. A new cut line is drawn through the window's
+/// cFramePacer: not while the render thread draws a frame, but after it.
 class cMeterClipItem : public QQuickItem
 {
     Q_OBJECT
@@ -73,6 +75,8 @@ public:
     /// Refills `geometry` from the item's size and properties.
     void RecalculateGeometry(QSGGeometry* geometry);
     bool GeometryDirty() const { return mGeometryDirty; }
+    /// Whether a new cut line waits for the frame being drawn to be presented.
+    bool LevelHeld() const;
 
 Q_SIGNALS:
     void radiusChanged();
@@ -87,10 +91,12 @@ Q_SIGNALS:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private Q_SLOTS:
     void SetGeometryDirty();
     void SetHeightDirty();
+    void SetLevelDirty();
     void ReadWidgetLevel();
 
 private:
@@ -108,5 +114,7 @@ private:
     float mLevelScale = 256;
     QPointer<QObject> mWidget;
     QMetaObject::Connection mWidgetConnection;
+    /// The pacer of the window the item was last drawn through; guarded, as it goes with its window.
+    QPointer<cFramePacer> mPacer;
     bool mGeometryDirty = true;
 };

@@ -1,6 +1,8 @@
 // The meters' level cover: its cut line from levels, the strip of its rounded cover at known sizes
 // (items under 1 px, corners wider than the item, corners too small to round, huge items), the
-// scene-graph node it builds, and a widget that goes before the item.
+// scene-graph node it builds, a widget that goes before the item, and its levels' repaints held
+// while a frame is drawn: shown after it, never lost or stuck.
+#include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "Quendle/Widgets/Indicator/MeterClipItem.h"
 #include "tests/support/TraceCapture.h"
 
@@ -10,11 +12,13 @@
 #include <QSGGeometry>
 #include <QSGGeometryNode>
 #include <QSGRendererInterface>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -83,6 +87,50 @@ void Size(cMeterClipItem& item, double w, double h)
     item.setHeight(h);
 }
 
+/// Chosen once, before the first window of the test: the offscreen platform draws no OpenGL.
+void UseSoftwareAdaptation()
+{
+    if (QQuickWindow::sceneGraphBackend().isEmpty())
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+}
+
+/// Emits `signal` of `window` from a thread of its own, as Qt's threaded render loop does: the
+/// software adaptation here draws on this thread.
+template <class tSignal> void FromRenderThread(QQuickWindow& window, tSignal signal)
+{
+    std::thread([&] { Q_EMIT(window.*signal)(); }).join();
+}
+
+/// A shown window with a 40 x 100 red cover, its first frames drawn.
+struct sShownCover {
+    QQuickWindow window;
+    std::unique_ptr<cMeterClipItem> item;
+
+    bool Show()
+    {
+        UseSoftwareAdaptation();
+        window.setColor(Qt::white);
+        window.resize(60, 100);
+        item = std::make_unique<cMeterClipItem>(window.contentItem());
+        item->setPosition(QPointF(10, 0));
+        Size(*item, 40, 100);
+        item->setColor(QColor(200, 0, 0));
+        item->setClipHeight(10);
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        // What the showing asked for is drawn: no frame of its own comes in between.
+        return !swapped.isEmpty() || swapped.wait();
+    }
+    /// Whether the last picture of the content covers row `y` in the middle of the item.
+    bool Covers(int y)
+    {
+        const QImage frame = Grab(window);
+        return !frame.isNull() && frame.pixelColor(30, y) == QColor(200, 0, 0);
+    }
+};
+
 } // namespace
 
 class tst_MeterClipItem : public QObject
@@ -106,6 +154,14 @@ private Q_SLOTS:
     void paintedBySoftwareAdaptation();
     void levelFollowsWidget();
     void widgetDeletedFirst();
+    void heldLevelIsShown_data();
+    void heldLevelIsShown();
+    void levelNotHeldWithoutFrame_data();
+    void levelNotHeldWithoutFrame();
+    void heldItemGoesAway_data();
+    void heldItemGoesAway();
+    void windowSyncHeldWhileDrawing_data();
+    void windowSyncHeldWhileDrawing();
 };
 
 void tst_MeterClipItem::clipHeightFromLevel_data()
@@ -461,9 +517,7 @@ void tst_MeterClipItem::paintedBySoftwareAdaptation()
 {
     QFETCH(float, radius);
     QFETCH(bool, invertY);
-    // Chosen once, before the first window of the test.
-    if (QQuickWindow::sceneGraphBackend().isEmpty())
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    UseSoftwareAdaptation();
     QQuickWindow window;
     window.setColor(Qt::white);
     window.resize(60, 100);
@@ -561,6 +615,251 @@ void tst_MeterClipItem::widgetDeletedFirst()
     other.SetValue(1);
     item.setWidget(&other);
     QCOMPARE(item.currentDb(), 512);
+}
+
+enum class eFrameEnd {
+    /// The frame being drawn is presented.
+    Presented,
+    /// It never is, as when a frame is drawn for a grab.
+    NeverPresented,
+    /// The window is hidden before it is presented, and shown again.
+    HiddenAndShown,
+};
+Q_DECLARE_METATYPE(eFrameEnd)
+
+void tst_MeterClipItem::heldLevelIsShown_data()
+{
+    QTest::addColumn<eFrameEnd>("end");
+    QTest::newRow("frame presented") << eFrameEnd::Presented;
+    QTest::newRow("frame never presented") << eFrameEnd::NeverPresented;
+    QTest::newRow("window hidden mid-frame") << eFrameEnd::HiddenAndShown;
+}
+
+// A burst of levels while the render thread draws is held as one repaint and shown with the last
+// level once the frame ends, however it ends.
+void tst_MeterClipItem::heldLevelIsShown()
+{
+    QFETCH(eFrameEnd, end);
+    sShownCover shown;
+    QVERIFY(shown.Show());
+    cFramePacer* pacer = cFramePacer::Of(&shown.window);
+    QVERIFY(pacer);
+    QCOMPARE(cFramePacer::Of(&shown.window), pacer);
+    QVERIFY(!shown.item->LevelHeld());
+
+    // As the render thread does when it starts a frame; no turn of the event loop until the burst
+    // is in.
+    FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
+    QVERIFY(pacer->Drawing());
+    for (int clip = 20; clip <= 80; clip += 10)
+        shown.item->setClipHeight(float(clip));
+    QVERIFY(shown.item->LevelHeld());
+    QCOMPARE(pacer->HeldCount(), 1);
+    QCOMPARE(shown.item->clipHeight(), 80.0f);
+    QVERIFY(shown.item->GeometryDirty());
+
+    QElapsedTimer held;
+    held.start();
+    switch (end) {
+    case eFrameEnd::Presented:
+        FromRenderThread(shown.window, &QQuickWindow::frameSwapped);
+        QVERIFY(!pacer->Drawing());
+        // Released on the next turn of the event loop, long before the limit.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.item->LevelHeld(), cFramePacer::kHoldLimitMs / 2);
+        break;
+    case eFrameEnd::NeverPresented:
+        QTRY_VERIFY(!shown.item->LevelHeld());
+        QVERIFY(held.elapsed() >= cFramePacer::kHoldLimitMs - 5);
+        QVERIFY(!pacer->Drawing());
+        break;
+    case eFrameEnd::HiddenAndShown:
+        shown.window.hide();
+        QTRY_VERIFY(!shown.item->LevelHeld());
+        shown.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        break;
+    }
+    QCOMPARE(pacer->HeldCount(), 0);
+    QVERIFY(shown.Covers(70));
+    QVERIFY(!shown.Covers(90));
+
+    // The next frames are paced as the first.
+    FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
+    shown.item->setClipHeight(30);
+    QVERIFY(shown.item->LevelHeld());
+    FromRenderThread(shown.window, &QQuickWindow::frameSwapped);
+    QTRY_VERIFY(!shown.item->LevelHeld());
+    QVERIFY(shown.Covers(25));
+    QVERIFY(!shown.Covers(40));
+}
+
+enum class eNoFrame {
+    /// Nothing is being drawn.
+    Idle,
+    /// The window was never shown.
+    NeverShown,
+    /// The window is hidden.
+    Hidden,
+    /// Pacing is off.
+    PacingOff,
+    /// The item is in no window.
+    NoWindow,
+};
+Q_DECLARE_METATYPE(eNoFrame)
+
+void tst_MeterClipItem::levelNotHeldWithoutFrame_data()
+{
+    QTest::addColumn<eNoFrame>("state");
+    QTest::newRow("render thread idle") << eNoFrame::Idle;
+    QTest::newRow("window never shown") << eNoFrame::NeverShown;
+    QTest::newRow("window hidden") << eNoFrame::Hidden;
+    QTest::newRow("pacing off") << eNoFrame::PacingOff;
+    QTest::newRow("no window") << eNoFrame::NoWindow;
+}
+
+// Where no frame is being drawn, or none can be, a level is taken at once: a window that draws no
+// frames still takes every level, and shows the last once shown.
+void tst_MeterClipItem::levelNotHeldWithoutFrame()
+{
+    QFETCH(eNoFrame, state);
+    sShownCover shown;
+    if (state == eNoFrame::NeverShown || state == eNoFrame::NoWindow) {
+        UseSoftwareAdaptation();
+        shown.window.setColor(Qt::white);
+        shown.window.resize(60, 100);
+        shown.item
+            = std::make_unique<cMeterClipItem>(state == eNoFrame::NoWindow ? nullptr : shown.window.contentItem());
+        shown.item->setPosition(QPointF(10, 0));
+        Size(*shown.item, 40, 100);
+        shown.item->setColor(QColor(200, 0, 0));
+    } else {
+        QVERIFY(shown.Show());
+    }
+    if (state == eNoFrame::Hidden) {
+        shown.window.hide();
+        QTRY_VERIFY(!shown.window.isExposed());
+    }
+    if (state == eNoFrame::PacingOff)
+        cFramePacer::SetPacing(cFramePacer::ePacing::Off);
+    const auto pacingBack = qScopeGuard([] { cFramePacer::SetPacing(cFramePacer::ePacing::Window); });
+    // A frame in the window's render thread, as far as the pacer could tell.
+    cFramePacer* pacer = cFramePacer::Of(&shown.window);
+    if (state != eNoFrame::Idle)
+        FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
+
+    for (int clip = 20; clip <= 80; clip += 10) {
+        shown.item->setClipHeight(float(clip));
+        QVERIFY(!shown.item->LevelHeld());
+    }
+    QCOMPARE(pacer->HeldCount(), 0);
+    QCOMPARE(shown.item->clipHeight(), 80.0f);
+    if (state == eNoFrame::NoWindow) {
+        shown.item->setParentItem(shown.window.contentItem());
+        shown.window.show();
+    } else if (state != eNoFrame::Idle && state != eNoFrame::PacingOff) {
+        shown.window.show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    QVERIFY(shown.Covers(70));
+    QVERIFY(!shown.Covers(90));
+}
+
+enum class eGone {
+    Deleted,
+    MovedToAnotherWindow,
+};
+Q_DECLARE_METATYPE(eGone)
+Q_DECLARE_METATYPE(cFramePacer::ePacing)
+
+void tst_MeterClipItem::heldItemGoesAway_data()
+{
+    QTest::addColumn<eGone>("gone");
+    QTest::newRow("deleted") << eGone::Deleted;
+    QTest::newRow("moved to another window") << eGone::MovedToAnotherWindow;
+}
+
+// An item that goes while its repaint is held is forgotten: the release touches no deleted item,
+// and a moved item is drawn in its new window.
+void tst_MeterClipItem::heldItemGoesAway()
+{
+    QFETCH(eGone, gone);
+    sShownCover shown;
+    QVERIFY(shown.Show());
+    cFramePacer* pacer = cFramePacer::Of(&shown.window);
+    FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
+    shown.item->setClipHeight(60);
+    QCOMPARE(pacer->HeldCount(), 1);
+
+    QQuickWindow other;
+    if (gone == eGone::Deleted) {
+        shown.item.reset();
+    } else {
+        other.setColor(Qt::white);
+        other.resize(60, 100);
+        shown.item->setParentItem(other.contentItem());
+        QVERIFY(!shown.item->LevelHeld());
+    }
+    QCOMPARE(pacer->HeldCount(), 0);
+    FromRenderThread(shown.window, &QQuickWindow::frameSwapped);
+    QTest::qWait(cFramePacer::kHoldLimitMs + 20);
+    QVERIFY(!pacer->Drawing());
+    if (gone == eGone::MovedToAnotherWindow) {
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const QImage frame = Grab(other);
+        QCOMPARE(frame.pixelColor(30, 50), QColor(200, 0, 0));
+        QVERIFY(frame.pixelColor(30, 70) != QColor(200, 0, 0));
+    }
+}
+
+void tst_MeterClipItem::windowSyncHeldWhileDrawing_data()
+{
+    QTest::addColumn<cFramePacer::ePacing>("pacing");
+    QTest::addColumn<bool>("presented");
+    QTest::newRow("window paced, frame presented") << cFramePacer::ePacing::Window << true;
+    QTest::newRow("window paced, frame never presented") << cFramePacer::ePacing::Window << false;
+    QTest::newRow("levels paced") << cFramePacer::ePacing::Levels << true;
+}
+
+// With the window paced, a change that is no level (here the cover's colour, which repaints at
+// once) asks for a synchronisation while a frame is drawn: it is made once that frame is
+// presented, or after the limit, and draws the change; with only the levels paced it is made at
+// once.
+void tst_MeterClipItem::windowSyncHeldWhileDrawing()
+{
+    QFETCH(cFramePacer::ePacing, pacing);
+    QFETCH(bool, presented);
+    cFramePacer::SetPacing(pacing);
+    const auto pacingBack = qScopeGuard([] { cFramePacer::SetPacing(cFramePacer::ePacing::Window); });
+    sShownCover shown;
+    QVERIFY(shown.Show());
+    cFramePacer* pacer = cFramePacer::Of(&shown.window);
+    QSignalSpy swapped(&shown.window, &QQuickWindow::frameSwapped);
+    FromRenderThread(shown.window, &QQuickWindow::beforeRendering);
+    swapped.clear();
+    shown.item->setColor(QColor(0, 0, 200));
+
+    QElapsedTimer held;
+    held.start();
+    if (pacing == cFramePacer::ePacing::Levels) {
+        QVERIFY(swapped.wait());
+        QVERIFY(!pacer->HoldsSync());
+    } else {
+        QTRY_VERIFY(pacer->HoldsSync());
+        // Nothing is drawn meanwhile.
+        QCOMPARE(swapped.count(), 0);
+        if (presented) {
+            FromRenderThread(shown.window, &QQuickWindow::frameSwapped);
+            swapped.clear();
+            QTRY_VERIFY_WITH_TIMEOUT(!pacer->HoldsSync(), cFramePacer::kHoldLimitMs / 2);
+        } else {
+            QTRY_VERIFY(!pacer->HoldsSync());
+            QVERIFY(held.elapsed() >= cFramePacer::kHoldLimitMs - 5);
+        }
+        QTRY_COMPARE(swapped.count(), 1);
+    }
+    const QImage frame = Grab(shown.window);
+    QCOMPARE(frame.pixelColor(30, 5), QColor(0, 0, 200));
 }
 
 QTEST_MAIN(tst_MeterClipItem)
