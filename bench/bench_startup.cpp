@@ -7,7 +7,10 @@
 // menus, other pages or page machine: what the first frame cannot do without; a fourth an empty
 // window of the controls' kind (ApplicationWindow, which loads Qt Quick Controls and its style):
 // what the login page costs beyond the module its fields and boxes come from; a fifth a bare window
-// of the runner's size, which the display and the rasteriser pay for by its pixels alone.
+// of the runner's size, which the display and the rasteriser pay for by its pixels alone; a sixth a
+// plain window of that size drawing one of each kind of thing the login page draws (a gradient, a
+// rounded rectangle, an image, a text: the same shader programs) without Qt Quick Controls: what
+// the first frame of any such page costs, whatever it is made of.
 // Every round starts each kind once, the first kind moving on by one each round, so that no kind
 // always follows the same other; each start waits for the display to settle from the last. A
 // start reports its phases: the program loaded, the application object made, the QML loaded, the
@@ -43,6 +46,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -80,6 +84,15 @@ long long Ticks(tClock::time_point at)
     return static_cast<long long>(at.time_since_epoch().count());
 }
 
+/// Processor time of the whole process, all its threads, in nanoseconds: the work a start did,
+/// which a busy machine stretches less than the time it took.
+long long ProcessCpuNs()
+{
+    timespec used {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<long long>(used.tv_sec) * 1000000000LL + used.tv_nsec;
+}
+
 /// In the started program: notes each phase of its start up to the first frame that shows the
 /// item named in the environment, reports them, then ends the program. With OpenGL it also counts
 /// the shader programs linked by then: each is a material the software rasteriser compiled.
@@ -100,7 +113,7 @@ public:
             std::printf("%s%lld phases", kReportStart, mMoments[kSwapped].load());
             for (const auto& moment : mMoments)
                 std::printf(" %lld", moment.load());
-            std::printf(" programs %d\n", mPrograms.load());
+            std::printf(" programs %d cpu %lld\n", mPrograms.load(), mCpuAtFrame.load());
             std::fflush(stdout);
             QCoreApplication::quit();
         });
@@ -172,7 +185,13 @@ private:
             },
             Qt::DirectConnection);
         connect(
-            window, &QQuickWindow::frameSwapped, this, [note] { note(kSwapped, kRendered); }, Qt::DirectConnection);
+            window, &QQuickWindow::frameSwapped, this,
+            [this, note] {
+                if (mMoments[kSwapped].load() == 0 && mMoments[kRendered].load() != 0)
+                    mCpuAtFrame = ProcessCpuNs();
+                note(kSwapped, kRendered);
+            },
+            Qt::DirectConnection);
         mPoll.start();
     }
 
@@ -193,6 +212,7 @@ private:
     std::array<std::atomic<long long>, kPhaseCount> mMoments;
     std::atomic<bool> mItemShown { false };
     std::atomic<int> mPrograms { 0 };
+    std::atomic<long long> mCpuAtFrame { 0 };
     QQuickWindow* mWindow = nullptr;
     QTimer mPoll;
 };
@@ -211,6 +231,7 @@ QTemporaryDir* gHome = nullptr;
 struct sStart {
     std::array<double, kPhaseCount> mAt {};
     int mPrograms = 0;
+    double mCpu = 0;
     bool mOk = false;
     double Frame() const { return mAt[kSwapped]; }
 };
@@ -304,12 +325,13 @@ sStart Start(const QString& program, const QString& root, const QString& item)
         return std::chrono::duration<double>(moment - start).count();
     };
     sStart result;
-    // "first frame at T phases <moments> programs N"; an older build of this benchmark reports
-    // "first frame at T after <application> <shown> <item shown>".
-    if (words.size() == 7 + kPhaseCount && words[4] == "phases") {
+    // "first frame at T phases <moments> programs N cpu C"; an older build of this benchmark
+    // reports "first frame at T after <application> <shown> <item shown>".
+    if (words.size() == 9 + kPhaseCount && words[4] == "phases") {
         for (int phase = 0; phase < kPhaseCount; ++phase)
             result.mAt[std::size_t(phase)] = words[5 + phase].toLongLong() > 0 ? since(words[5 + phase]) : 0;
-        result.mPrograms = words.last().toInt();
+        result.mPrograms = words[6 + kPhaseCount].toInt();
+        result.mCpu = words[8 + kPhaseCount].toDouble() / 1e9;
     } else if (words.size() == 8 && words[4] == "after") {
         result.mAt[kApplication] = since(words[5]);
         result.mAt[kShown] = since(words[6]);
@@ -357,7 +379,7 @@ std::vector<sKind> gKinds;
 
 /// Each kind's phases, in milliseconds: the median time from the moment before, with the least and
 /// most in brackets; then the first frame's median moment since the start of the process, with its
-/// spread, and the shader programs linked by then.
+/// spread, the processor time the whole process had used by then, and the shader programs linked.
 void PrintPhases()
 {
     auto cell = [](const std::vector<double>& samples) {
@@ -390,6 +412,13 @@ void PrintPhases()
     std::printf("%-12s", "first frame");
     for (const sKind& kind : gKinds)
         std::printf(" | %-18s", cell(kind.Phase(kSwapped)).c_str());
+    std::printf("\n%-12s", "cpu");
+    for (const sKind& kind : gKinds) {
+        std::vector<double> cpu;
+        for (const sStart& start : kind.mStarts)
+            cpu.push_back(start.mCpu);
+        std::printf(" | %-18s", cell(cpu).c_str());
+    }
     std::printf("\n%-12s", "programs");
     for (const sKind& kind : gKinds) {
         std::vector<double> programs;
@@ -458,8 +487,8 @@ void BM_StartToLoginPageFrame(benchmark::State& state)
     state.counters["bare_ms"] = 1000 * bare.Frame();
     state.counters["bare_shown_ms"] = 1000 * Median(bare.Phase(kShown));
     state.counters["runner_shown_ms"] = 1000 * Median(gKinds[1].Phase(kShown));
-    const char* const prefixes[]
-        = { "bare", "runner", "login_only", "controls_window", "sized_window", "before_runner", "before_login_only" };
+    const char* const prefixes[] = { "bare", "runner", "login_only", "controls_window", "sized_window",
+        "materials_window", "before_runner", "before_login_only" };
     for (std::size_t k = 1; k < gKinds.size(); ++k) {
         const std::string prefix = prefixes[k];
         const sFactor factor = RoundFactors(gKinds[k], bare);
@@ -510,7 +539,19 @@ int main(int argc, char** argv)
     const QString sizedRoot = write("SizedWindow.qml",
         "import QtQuick 2.15\nimport QtQuick.Window 2.15\n\n"
         "Window {\n    visible: true\n    width: 1024\n    height: 768\n}\n");
-    if (bareRoot.isEmpty() || loginOnlyRoot.isEmpty() || controlsRoot.isEmpty() || sizedRoot.isEmpty())
+    const QString materialsRoot = write("MaterialsWindow.qml",
+        "import QtQuick 2.15\nimport QtQuick.Window 2.15\n\n"
+        "Window {\n    visible: true\n    width: 1024\n    height: 768\n"
+        "    Rectangle {\n        anchors.fill: parent\n        gradient: Gradient {\n"
+        "            GradientStop { position: 0; color: \"black\" }\n"
+        "            GradientStop { position: 1; color: \"steelblue\" }\n        }\n    }\n"
+        "    Rectangle {\n        x: 100; y: 100; width: 200; height: 100; radius: 5\n"
+        "        color: Qt.rgba(1, 1, 1, 0.08)\n    }\n"
+        "    Image {\n        x: 400; y: 100; width: 40; height: 40\n"
+        "        source: \"qrc:/Images/ShowPassword.svg\"\n    }\n"
+        "    Text {\n        x: 100; y: 300\n        text: \"Connect\"\n        color: \"white\"\n    }\n}\n");
+    if (bareRoot.isEmpty() || loginOnlyRoot.isEmpty() || controlsRoot.isEmpty() || sizedRoot.isEmpty()
+        || materialsRoot.isEmpty())
         return 2;
     const QString login = QStringLiteral("loginPage");
     gKinds.push_back({ "bare window", program, bareRoot, {}, {} });
@@ -518,6 +559,7 @@ int main(int argc, char** argv)
     gKinds.push_back({ "login page alone", program, loginOnlyRoot, login, {} });
     gKinds.push_back({ "empty controls window", program, controlsRoot, {}, {} });
     gKinds.push_back({ "bare window 1024x768", program, sizedRoot, {}, {} });
+    gKinds.push_back({ "plain materials window", program, materialsRoot, {}, {} });
     const QString before = qEnvironmentVariable(kBeforeVariable);
     if (!before.isEmpty()) {
         gKinds.push_back({ "runner before", before, QStringLiteral("qrc:/main.qml"), login, {} });

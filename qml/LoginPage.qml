@@ -88,7 +88,7 @@ PageBackground {
         width: 0.4 * Math.min(parent.height, parent.width)
         height: parent.height / 4 * 0.8
         fillMode: Image.PreserveAspectFit
-        source: _application.melvarBuild ? "qrc:/AppLogoMelvar" : "qrc:/AppLogoZU"
+        source: _application.melvarBuild ? "qrc:/Images/AppLogoMelvar.svg" : "qrc:/Images/AppLogoZU.svg"
         sourceSize.width: width * Screen.devicePixelRatio
     }
 
@@ -275,7 +275,7 @@ PageBackground {
                 height: passwordField.height
                 width: height
                 visible: passwordField.visible
-                source: loginPage.showPassword ? "qrc:/hidePassword" : "qrc:/showPassword"
+                source: loginPage.showPassword ? "qrc:/Images/HidePassword.svg" : "qrc:/Images/ShowPassword.svg"
                 opacity: loginPage.usingStoredPassword ? 0.2 : 1
                 MouseArea {
                     anchors.fill: parent
@@ -357,8 +357,20 @@ PageBackground {
         color: Qt.rgba(0.8, 0.79, 0.79, 1)
     }
 
-    AddressDialog {
+    // Made when first asked for: the first frame has no use for it.
+    Loader {
         id: addressDialog
-        objectName: "addressDialog"
+
+        function show(heading, url) {
+            active = true;
+            item.show(heading, url);
+        }
+
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: AddressDialog {
+            objectName: "addressDialog"
+        }
     }
 }

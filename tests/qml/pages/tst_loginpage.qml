@@ -442,18 +442,37 @@ Item {
             open({});
             var opened = [];
             page.openExternally = function(url) { opened.push(url); return false; };
+            // The dialog is made when first asked for, not with the page.
+            compare(findChild(page, "addressDialog"), null);
             var link = child("privacyLink");
-            if (data.key) {
-                link.forceActiveFocus();
-                keyClick(Qt.Key_Return);
-            } else {
-                mouseClick(link);
+            function ask() {
+                if (data.key) {
+                    link.forceActiveFocus();
+                    keyClick(Qt.Key_Return);
+                } else {
+                    mouseClick(link);
+                }
             }
+            ask();
             compare(opened, [_application.privacyURL]);
             var dialog = child("addressDialog");
             verify(dialog.visible);
             compare(child("addressField").text, _application.privacyURL);
             verify(_application.privacyURL !== "");
+            verify(child("addressField").activeFocus);
+            compare(child("addressField").selectedText, _application.privacyURL);
+            // Over the whole page, the unit list and the fields included.
+            var place = dialog.mapToItem(page, 0, 0);
+            compare([place.x, place.y, dialog.width, dialog.height], [0, 0, page.width, page.height]);
+            verify(dialog.parent.z > child("unitPicker").z && dialog.parent.z > child("loginGrid").z);
+            keyClick(Qt.Key_Escape);
+            verify(!dialog.visible);
+
+            // Asked for again, the same dialog shows and takes the focus again.
+            ask();
+            compare(opened, [_application.privacyURL, _application.privacyURL]);
+            compare(child("addressDialog"), dialog);
+            verify(dialog.visible);
             verify(child("addressField").activeFocus);
             compare(child("addressField").selectedText, _application.privacyURL);
             keyClick(Qt.Key_Escape);
