@@ -29,10 +29,11 @@ PageBackground {
     readonly property bool demoSelected: unitPicker.currentIndex === unitPicker.demoModeIndex
     readonly property bool comboShown: _application.foundUnitsManager.selectedUnitUserList.length > 0
     readonly property bool passwordShown: {
-        if (!comboShown || userCombo.currentIndex < 0)
+        var picked = userComboLoader.item ? userComboLoader.item.currentIndex : -1;
+        if (!comboShown || picked < 0)
             return true;
         var hasPassword = _application.foundUnitsManager.selectedUnitUserHasPasswordList;
-        return userCombo.currentIndex >= hasPassword.length || hasPassword[userCombo.currentIndex];
+        return picked >= hasPassword.length || hasPassword[picked];
     }
     signal loginClicked(int unitIndex)
     signal loginIpClicked(string ipAddress)
@@ -71,7 +72,13 @@ PageBackground {
 
     focus: visible
     onVisibleChanged: if (visible) unitPicker.setFocus()
-    Component.onCompleted: if (visible) unitPicker.setFocus()
+    onComboShownChanged: if (comboShown) userComboLoader.active = true
+    Component.onCompleted: {
+        if (comboShown)
+            userComboLoader.active = true;
+        if (visible)
+            unitPicker.setFocus();
+    }
     Keys.onReturnPressed: submit()
     Keys.onEnterPressed: submit()
     Keys.onReleased: {
@@ -191,24 +198,37 @@ PageBackground {
                 font.pixelSize: loginPage.fieldPixelSize
                 visible: !loginPage.comboShown
             }
-            ComboBox {
-                id: userCombo
-                objectName: "userCombo"
+            // The box of a unit's users is made when a unit first lists them, then kept: many starts
+            // never show it, and made with the page it added about 40 ms to the start (the style's
+            // box brings a popup with a list view, a text field and a tinted image).
+            Loader {
+                id: userComboLoader
                 anchors.fill: parent
-                visible: loginPage.comboShown
-                focusPolicy: Qt.NoFocus
-                model: _application.foundUnitsManager.selectedUnitUserList
-                onModelChanged: {
-                    var list = _application.foundUnitsManager.selectedUnitUserList;
-                    var found = list.indexOf(usernameField.text);
-                    currentIndex = found >= 0 ? found : (list.length > 0 ? 0 : -1);
-                    // The box may have become visible before its new list arrived: the name sent
-                    // must be the one it shows.
-                    if (visible && currentIndex >= 0)
-                        usernameField.text = list[currentIndex];
+                active: false
+                sourceComponent: ComboBox {
+                    // Picks the typed user where the list has them, else the first, and shows the
+                    // pick in the field whose text is the name sent.
+                    function pickUser() {
+                        var list = _application.foundUnitsManager.selectedUnitUserList;
+                        var found = list.indexOf(usernameField.text);
+                        currentIndex = found >= 0 ? found : (list.length > 0 ? 0 : -1);
+                        // The box may have become visible before its new list arrived: the name
+                        // sent must be the one it shows.
+                        if (visible && currentIndex >= 0)
+                            usernameField.text = list[currentIndex];
+                    }
+
+                    objectName: "userCombo"
+                    visible: loginPage.comboShown
+                    focusPolicy: Qt.NoFocus
+                    model: _application.foundUnitsManager.selectedUnitUserList
+                    // Made with a list already there, as a box made with the page would have
+                    // taken it on its arrival.
+                    Component.onCompleted: pickUser()
+                    onModelChanged: pickUser()
+                    onVisibleChanged: if (visible && currentIndex >= 0) usernameField.text = currentText
+                    onActivated: usernameField.text = currentText
                 }
-                onVisibleChanged: if (visible && currentIndex >= 0) usernameField.text = currentText
-                onActivated: usernameField.text = currentText
             }
         }
         Item {
