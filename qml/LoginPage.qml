@@ -63,6 +63,11 @@ PageBackground {
         }
     }
 
+    function loadUserCombo() {
+        if (userComboLoader.status === Loader.Null)
+            userComboLoader.setSource("qrc:/Common/UserComboBox.qml", { "userField": usernameField });
+    }
+
     // Return or Enter in the list or a field presses Connect (or Start Demo); a focused button takes
     // them itself. The fields pass the key on after their own handling.
     function submit() {
@@ -72,10 +77,10 @@ PageBackground {
 
     focus: visible
     onVisibleChanged: if (visible) unitPicker.setFocus()
-    onComboShownChanged: if (comboShown) userComboLoader.active = true
+    onComboShownChanged: if (comboShown) loadUserCombo()
     Component.onCompleted: {
         if (comboShown)
-            userComboLoader.active = true;
+            loadUserCombo();
         if (visible)
             unitPicker.setFocus();
     }
@@ -198,37 +203,12 @@ PageBackground {
                 font.pixelSize: loginPage.fieldPixelSize
                 visible: !loginPage.comboShown
             }
-            // The box of a unit's users is made when a unit first lists them, then kept: many starts
-            // never show it, and made with the page it added about 40 ms to the start (the style's
-            // box brings a popup with a list view, a text field and a tinted image).
+            // The box of a unit's users is loaded when a unit first lists them, then kept: many
+            // starts never show it, and the style's box (a popup with a list view, a text field and
+            // a tinted image) was loaded and made before the first frame.
             Loader {
                 id: userComboLoader
                 anchors.fill: parent
-                active: false
-                sourceComponent: ComboBox {
-                    // Picks the typed user where the list has them, else the first, and shows the
-                    // pick in the field whose text is the name sent.
-                    function pickUser() {
-                        var list = _application.foundUnitsManager.selectedUnitUserList;
-                        var found = list.indexOf(usernameField.text);
-                        currentIndex = found >= 0 ? found : (list.length > 0 ? 0 : -1);
-                        // The box may have become visible before its new list arrived: the name
-                        // sent must be the one it shows.
-                        if (visible && currentIndex >= 0)
-                            usernameField.text = list[currentIndex];
-                    }
-
-                    objectName: "userCombo"
-                    visible: loginPage.comboShown
-                    focusPolicy: Qt.NoFocus
-                    model: _application.foundUnitsManager.selectedUnitUserList
-                    // Made with a list already there, as a box made with the page would have
-                    // taken it on its arrival.
-                    Component.onCompleted: pickUser()
-                    onModelChanged: pickUser()
-                    onVisibleChanged: if (visible && currentIndex >= 0) usernameField.text = currentText
-                    onActivated: usernameField.text = currentText
-                }
             }
         }
         Item {
