@@ -29,10 +29,11 @@ PageBackground {
     readonly property bool demoSelected: unitPicker.currentIndex === unitPicker.demoModeIndex
     readonly property bool comboShown: _application.foundUnitsManager.selectedUnitUserList.length > 0
     readonly property bool passwordShown: {
-        if (!comboShown || userCombo.currentIndex < 0)
+        var picked = userComboLoader.item ? userComboLoader.item.currentIndex : -1;
+        if (!comboShown || picked < 0)
             return true;
         var hasPassword = _application.foundUnitsManager.selectedUnitUserHasPasswordList;
-        return userCombo.currentIndex >= hasPassword.length || hasPassword[userCombo.currentIndex];
+        return picked >= hasPassword.length || hasPassword[picked];
     }
     signal loginClicked(int unitIndex)
     signal loginIpClicked(string ipAddress)
@@ -62,6 +63,11 @@ PageBackground {
         }
     }
 
+    function loadUserCombo() {
+        if (userComboLoader.status === Loader.Null)
+            userComboLoader.setSource("qrc:/Common/UserComboBox.qml", { "userField": usernameField });
+    }
+
     // Return or Enter in the list or a field presses Connect (or Start Demo); a focused button takes
     // them itself. The fields pass the key on after their own handling.
     function submit() {
@@ -71,7 +77,13 @@ PageBackground {
 
     focus: visible
     onVisibleChanged: if (visible) unitPicker.setFocus()
-    Component.onCompleted: if (visible) unitPicker.setFocus()
+    onComboShownChanged: if (comboShown) loadUserCombo()
+    Component.onCompleted: {
+        if (comboShown)
+            loadUserCombo();
+        if (visible)
+            unitPicker.setFocus();
+    }
     Keys.onReturnPressed: submit()
     Keys.onEnterPressed: submit()
     Keys.onReleased: {
@@ -88,7 +100,7 @@ PageBackground {
         width: 0.4 * Math.min(parent.height, parent.width)
         height: parent.height / 4 * 0.8
         fillMode: Image.PreserveAspectFit
-        source: _application.melvarBuild ? "qrc:/AppLogoMelvar" : "qrc:/AppLogoZU"
+        source: _application.melvarBuild ? "qrc:/Images/AppLogoMelvar.svg" : "qrc:/Images/AppLogoZU.svg"
         sourceSize.width: width * Screen.devicePixelRatio
     }
 
@@ -191,24 +203,12 @@ PageBackground {
                 font.pixelSize: loginPage.fieldPixelSize
                 visible: !loginPage.comboShown
             }
-            ComboBox {
-                id: userCombo
-                objectName: "userCombo"
+            // The box of a unit's users is loaded when a unit first lists them, then kept: many
+            // starts never show it, and the style's box (a popup with a list view, a text field and
+            // a tinted image) was loaded and made before the first frame.
+            Loader {
+                id: userComboLoader
                 anchors.fill: parent
-                visible: loginPage.comboShown
-                focusPolicy: Qt.NoFocus
-                model: _application.foundUnitsManager.selectedUnitUserList
-                onModelChanged: {
-                    var list = _application.foundUnitsManager.selectedUnitUserList;
-                    var found = list.indexOf(usernameField.text);
-                    currentIndex = found >= 0 ? found : (list.length > 0 ? 0 : -1);
-                    // The box may have become visible before its new list arrived: the name sent
-                    // must be the one it shows.
-                    if (visible && currentIndex >= 0)
-                        usernameField.text = list[currentIndex];
-                }
-                onVisibleChanged: if (visible && currentIndex >= 0) usernameField.text = currentText
-                onActivated: usernameField.text = currentText
             }
         }
         Item {
@@ -275,7 +275,7 @@ PageBackground {
                 height: passwordField.height
                 width: height
                 visible: passwordField.visible
-                source: loginPage.showPassword ? "qrc:/hidePassword" : "qrc:/showPassword"
+                source: loginPage.showPassword ? "qrc:/Images/HidePassword.svg" : "qrc:/Images/ShowPassword.svg"
                 opacity: loginPage.usingStoredPassword ? 0.2 : 1
                 MouseArea {
                     anchors.fill: parent
@@ -357,8 +357,20 @@ PageBackground {
         color: Qt.rgba(0.8, 0.79, 0.79, 1)
     }
 
-    AddressDialog {
+    // Made when first asked for: the first frame has no use for it.
+    Loader {
         id: addressDialog
-        objectName: "addressDialog"
+
+        function show(heading, url) {
+            active = true;
+            item.show(heading, url);
+        }
+
+        anchors.fill: parent
+        z: 10
+        active: false
+        sourceComponent: AddressDialog {
+            objectName: "addressDialog"
+        }
     }
 }

@@ -281,10 +281,21 @@ ApplicationWindow {
     }
 
     // Where the help page is, for a machine on which no browser opens it; above the pages made later.
-    AddressDialog {
+    // Made when first asked for: the first frame has no use for it.
+    Loader {
         id: helpAddressDialog
-        objectName: "helpAddressDialog"
+
+        function show(heading, url) {
+            active = true;
+            item.show(heading, url);
+        }
+
+        anchors.fill: parent
         z: 100
+        active: false
+        sourceComponent: AddressDialog {
+            objectName: "helpAddressDialog"
+        }
     }
 
     DSM.StateMachine {

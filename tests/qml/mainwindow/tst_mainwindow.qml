@@ -429,6 +429,8 @@ TestCase {
             ++opened;
             place = [x, y, width, height];
         };
+        // The address dialog is made when first asked for, not with the window.
+        compare(findChild(win, "helpAddressDialog"), null);
         var item = child("helpMenuItem");
         if (data.slideOut) {
             var menu = child("slideOutMenuRectangle").parent;
@@ -461,6 +463,16 @@ TestCase {
         compare(findChild(dialog, "addressTitle").text, "Help");
         verify(field.activeFocus);
         compare(field.selectedText, address);
+        // Over everything the window shows, the pages made after the first frame included.
+        var place = dialog.mapToItem(win.contentItem, 0, 0);
+        compare([place.x, place.y, dialog.width, dialog.height], [0, 0, win.contentItem.width, win.contentItem.height]);
+        for (var page of ["loginPage", "contentPage", "taskInProgressPage"]) {
+            var other = child(page);
+            var scope = other;
+            while (scope.parent !== win.contentItem)
+                scope = scope.parent;
+            verify(dialog.parent.z > scope.z, page + " over the dialog");
+        }
         keyClick(Qt.Key_Escape);
         verify(!dialog.visible);
         compare(opened, 1);

@@ -149,7 +149,17 @@ Item {
         function test_passwordField(data) {
             open({ users: data.users, hasPassword: data.hasPassword });
             pickRow(2);
-            compare(child("userCombo").visible, data.users.length > 0);
+            // The box is made only for a unit that lists users.
+            var combo = findChild(page, "userCombo");
+            compare(combo !== null, data.users.length > 0);
+            if (combo !== null) {
+                verify(combo.visible);
+                // Made with the list there, it shows the first user, and that is the name sent.
+                compare(combo.currentIndex, 0);
+                compare(page.username, data.users[0]);
+                compare(Qt.rect(combo.x, combo.y, combo.width, combo.height),
+                        Qt.rect(0, 0, child("usernameField").width, child("usernameField").height));
+            }
             compare(child("usernameField").visible, data.users.length === 0);
             if (data.pick !== undefined) {
                 pickUser(data.pick);
@@ -159,22 +169,42 @@ Item {
             compare(child("passwordCaption").text, data.shown ? "Password: " : "       ");
         }
 
-        // The combo box picks the user already typed when its list arrives, else the first.
+        // The combo box picks the user already typed when its list arrives, else the first; made with
+        // the first list, it stays, hidden while no list is there, and picks again from the next.
         function test_userListArrives_data() {
             return [
                 { tag: "typed user in the list", typed: "bob", users: ["ann", "bob"], index: 1, username: "bob" },
                 { tag: "typed user not in the list", typed: "cy", users: ["ann", "bob"], index: 0, username: "ann" },
                 { tag: "nothing typed", typed: "", users: ["ann", "bob"], index: 0, username: "ann" },
-                { tag: "list emptied", typed: "bob", users: [], index: -1, username: "bob" },
+                { tag: "no list", typed: "bob", users: [], index: -1, username: "bob" },
+                { tag: "list emptied", typed: "bob", users: ["ann", "bob"], then: [], index: -1, username: "bob" },
+                { tag: "next list", typed: "cy", users: ["ann", "bob"], then: ["bob", "cy"], index: 0,
+                  username: "bob" },
             ];
         }
 
         function test_userListArrives(data) {
             open({});
             pickRow(2);
+            // Not made before a unit lists its users.
+            compare(findChild(page, "userCombo"), null);
             typeInto("usernameField", data.typed);
             manager.selectedUnitUserList = data.users;
-            compare(child("userCombo").currentIndex, data.index);
+            if (data.users.length === 0) {
+                compare(findChild(page, "userCombo"), null);
+                compare(page.username, data.username);
+                return;
+            }
+            var combo = child("userCombo");
+            verify(combo.visible);
+            verify(!child("usernameField").visible);
+            if (data.then !== undefined) {
+                manager.selectedUnitUserList = data.then;
+                compare(child("userCombo"), combo);
+                compare(combo.visible, data.then.length > 0);
+                compare(child("usernameField").visible, data.then.length === 0);
+            }
+            compare(combo.currentIndex, data.index);
             compare(page.username, data.username);
         }
 
@@ -442,18 +472,37 @@ Item {
             open({});
             var opened = [];
             page.openExternally = function(url) { opened.push(url); return false; };
+            // The dialog is made when first asked for, not with the page.
+            compare(findChild(page, "addressDialog"), null);
             var link = child("privacyLink");
-            if (data.key) {
-                link.forceActiveFocus();
-                keyClick(Qt.Key_Return);
-            } else {
-                mouseClick(link);
+            function ask() {
+                if (data.key) {
+                    link.forceActiveFocus();
+                    keyClick(Qt.Key_Return);
+                } else {
+                    mouseClick(link);
+                }
             }
+            ask();
             compare(opened, [_application.privacyURL]);
             var dialog = child("addressDialog");
             verify(dialog.visible);
             compare(child("addressField").text, _application.privacyURL);
             verify(_application.privacyURL !== "");
+            verify(child("addressField").activeFocus);
+            compare(child("addressField").selectedText, _application.privacyURL);
+            // Over the whole page, the unit list and the fields included.
+            var place = dialog.mapToItem(page, 0, 0);
+            compare([place.x, place.y, dialog.width, dialog.height], [0, 0, page.width, page.height]);
+            verify(dialog.parent.z > child("unitPicker").z && dialog.parent.z > child("loginGrid").z);
+            keyClick(Qt.Key_Escape);
+            verify(!dialog.visible);
+
+            // Asked for again, the same dialog shows and takes the focus again.
+            ask();
+            compare(opened, [_application.privacyURL, _application.privacyURL]);
+            compare(child("addressDialog"), dialog);
+            verify(dialog.visible);
             verify(child("addressField").activeFocus);
             compare(child("addressField").selectedText, _application.privacyURL);
             keyClick(Qt.Key_Escape);

@@ -182,8 +182,10 @@ public:
         QQuickItem* row = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((row = UnitRow(unitName)) != nullptr, kSlow);
         Click(row, 0.3);
-        QObject* combo = Find(QStringLiteral("userCombo"));
-        QTRY_VERIFY_WITH_TIMEOUT(combo->property("visible").toBool(), kSlow);
+        // The box is made when the unit's users first come.
+        QObject* combo = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (combo = Find(QStringLiteral("userCombo"))) != nullptr && combo->property("visible").toBool(), kSlow);
         const int index
             = Eval(QStringLiteral("_application.foundUnitsManager.selectedUnitUserList.indexOf('%1')").arg(user))
                   .toInt();

@@ -360,8 +360,10 @@ void tst_RunnerEndToEnd::Connect(const QString& address, const QString& user, co
         QTRY_VERIFY_WITH_TIMEOUT((row = UnitRow(kUnitName)) != nullptr, kSlow);
         Click(row, 0.3);
         // The unit's users come into the combo box.
-        QObject* combo = Find(QStringLiteral("userCombo"));
-        QTRY_VERIFY_WITH_TIMEOUT(combo->property("visible").toBool(), kSlow);
+        // The box is made when the unit's users first come.
+        QObject* combo = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (combo = Find(QStringLiteral("userCombo"))) != nullptr && combo->property("visible").toBool(), kSlow);
         QCOMPARE(Eval(QStringLiteral("_application.foundUnitsManager.selectedUnitUserList.join(',')")).toString(),
             QStringLiteral("Alice,Bob,Admin"));
         // Picked from the list as a person does; the pick copies the name into the user-name field.
