@@ -9,6 +9,7 @@
 #include "Quendle/Widgets/Base/ZUNetWidget.h"
 #include "Quendle/Widgets/Indicator/ChromaticMeterWidgetTarvo.h"
 #include "Quendle/Widgets/Indicator/ChromaticMeterWidgetVespril.h"
+#include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "Quendle/Widgets/Indicator/GRMeterWidgetTarvo.h"
 #include "Quendle/Widgets/Indicator/GRMeterWidgetVespril.h"
 #include "Quendle/Widgets/Indicator/MeterWidgetTarvo.h"
@@ -73,6 +74,8 @@ struct sViewWindow {
         mWindow = qobject_cast<QQuickWindow*>(window.create());
         if (!mWindow)
             std::fprintf(stderr, "%s\n", qPrintable(window.errorString()));
+        // Paced from the start, as the runner's window is, meters or not.
+        cFramePacer::Of(mWindow);
         return mWindow != nullptr;
     }
 

@@ -3,6 +3,7 @@
 #include "Quendle/AppCommon/ImageProvider.h"
 #include "Quendle/Runner/Application.h"
 #include "Quendle/Runner/ApplicationArguments.h"
+#include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "ZUNet/Core/Trace.h"
 
 #include <QFileInfo>
@@ -113,7 +114,11 @@ int RunApplication(int& argc, char** argv, const QUrl& root)
     engine->addImageProvider(QStringLiteral("imageProvider"), new cImageProvider(application));
     engine->load(root);
     if (!engine->rootObjects().isEmpty()) {
-        StartNetworkAfterFirstFrame(application, engine->rootObjects().constFirst());
+        QObject* top = engine->rootObjects().constFirst();
+        // Whatever changes, a fader's drag as a meter's level, the GUI thread then never waits out
+        // a frame the render thread is drawing.
+        cFramePacer::Of(qobject_cast<QQuickWindow*>(top));
+        StartNetworkAfterFirstFrame(application, top);
         result = QGuiApplication::exec();
         engine->removeImageProvider(QStringLiteral("imageProvider"));
     }
