@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import MainActivitySingleton 1.0
+import "qrc:/Widgets"
 
 // The layouts of the current configuration as widget views: one set for landscape and one for
 // portrait, created asynchronously (a hidden widget's view only when the engine gets to it or the
@@ -27,9 +28,13 @@ Rectangle {
     property int itemsAddedToIncubation: 0
     // Shown views made at once by one createContent, the rest left to the engine, which incubates
     // them a few milliseconds a frame: thousands made at once held the window for seconds. Enough
-    // for a page of a hundred or so widgets to show whole at once.
+    // for a page of a hundred or so light widgets to show whole at once.
     readonly property int viewsMadeAtOnceBound: 128
     property int viewsMadeAtOnce: 0
+    // Nor more than this many milliseconds of them, nor of views begun: 128 heavy views (faders,
+    // meters) made at once held the window for 0.15-0.45 s. The slices make the rest.
+    property int madeAtOnceMs: 12
+    property real madeAtOnceUntil: 0
     property int viewsBegun: 0
     // The shown views past the bound, made in slices between frames (the engine alone gives them
     // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
@@ -49,7 +54,11 @@ Rectangle {
     // software scene graph each group is drawn by a renderer of its own (a layer): one renderer's
     // first frame grows with the square of its nodes, as each node is weighed against the regions
     // of all drawn before it, so groups of a bounded size keep a page's cost linear.
-    property int viewsPerGroup: 256
+    // A group's first frame is its layer's: 256 heavy views held the window 0.2-0.5 s, more than
+    // half of it the regions, which grow with the square of the nodes drawn at once. The layer
+    // covers only what its views draw (`measureGroup`), so that small groups cost neither a page's
+    // pixels each nor a page's drawing whenever one of them changes.
+    property int viewsPerGroup: 64
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
     property var viewGroups: []
     // A group is made out of the window, and once the page is made the groups of the set in view
@@ -112,6 +121,7 @@ Rectangle {
         itemsCompletedIncubation = 0;
         viewsMadeAtOnce = 0;
         viewsBegun = 0;
+        madeAtOnceUntil = Date.now() + madeAtOnceMs;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -192,7 +202,7 @@ Rectangle {
         for (i = 0; i < count; ++i) {
             var cppWidget = widgets.get(order[i]);
             var group = groupFor(addToLandscapeItems);
-            if (viewsBegun < viewsBegunAtOnceBound) {
+            if (viewsBegun < viewsBegunAtOnceBound && Date.now() < madeAtOnceUntil) {
                 ++viewsBegun;
                 createWidget(cppWidget, group, addToLandscapeItems);
             } else {
@@ -211,7 +221,7 @@ Rectangle {
             openGroupCount = 0;
         }
         ++openGroupCount;
-        return openGroup;
+        return openGroup.holder;
     }
 
     function destroyContent() {
@@ -309,7 +319,8 @@ Rectangle {
         }
         // A container's children need its view now; a shown widget past the bound waits its turn
         // with the hidden ones, or is hurried when asked for.
-        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound)) {
+        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound
+                                      && Date.now() < madeAtOnceUntil)) {
             ++viewsMadeAtOnce;
             incubator.forceCompletion();
         }
@@ -409,6 +420,7 @@ Rectangle {
             if (enteredOne)
                 break;
             group.parent = views;
+            measureGroup(group);
             ++groupsEntered;
             enteredOne = !all;
         }
@@ -418,6 +430,54 @@ Rectangle {
             revealRescue.restart();
         else
             revealRescue.stop();
+    }
+
+    // Takes the part of the page that the views of `group` draw on as the extent of its layer,
+    // and renders their images waiting for their size at it now: in the window, as the group
+    // joins, so that its first frame is its only one and not followed by another for them.
+    function measureGroup(group) {
+        var holder = group.holder;
+        var extent = { "left": Infinity, "top": Infinity, "right": -Infinity, "bottom": -Infinity };
+        var views = holder.children;
+        for (var i = 0; i < views.length; ++i)
+            measureItem(views[i], holder, extent);
+        var w = holder.width;
+        var h = holder.height;
+        if (!(extent.right > extent.left && extent.bottom > extent.top) || w <= 0 || h <= 0) {
+            group.extent = Qt.rect(0, 0, 1, 1);
+            return;
+        }
+        // Antialiased edges reach a pixel out; within the page, as a layer of the page was.
+        var left = Math.max(0, extent.left - 2);
+        var top = Math.max(0, extent.top - 2);
+        var right = Math.min(w, extent.right + 2);
+        var bottom = Math.min(h, extent.bottom + 2);
+        group.extent = right > left && bottom > top ? Qt.rect(left / w, top / h, (right - left) / w, (bottom - top) / h)
+                                                    : Qt.rect(0, 0, 0, 0);
+    }
+
+    // Grows `extent` by what `item` and the items below it draw, in `holder`'s frame; what is
+    // hidden draws nothing.
+    function measureItem(item, holder, extent) {
+        if (!item.visible)
+            return;
+        if (item.sizeDue >= 0)
+            DeferredSize.settle(item);
+        var w = item.width;
+        var h = item.height;
+        // A text drawn wider or higher than its box (centred or not) reaches past it.
+        var overX = Math.max(0, (item.paintedWidth || 0) - w);
+        var overY = Math.max(0, (item.paintedHeight || 0) - h);
+        if (w + overX > 0 && h + overY > 0) {
+            var box = item.mapToItem(holder, -overX, -overY, w + 2 * overX, h + 2 * overY);
+            extent.left = Math.min(extent.left, box.x);
+            extent.top = Math.min(extent.top, box.y);
+            extent.right = Math.max(extent.right, box.x + box.width);
+            extent.bottom = Math.max(extent.bottom, box.y + box.height);
+        }
+        var children = item.children;
+        for (var i = 0; i < children.length; ++i)
+            measureItem(children[i], holder, extent);
     }
 
     function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
@@ -513,18 +573,37 @@ Rectangle {
         visible: !contentPage.filling
     }
 
+    // A group: the views lie in its holder, which spans the page; the group itself, and so its
+    // layer, spans the part of the page they draw on (`extent`, in fractions of the page, whole
+    // pixels), the whole page until it is measured.
     Component {
         id: viewGroup
 
         Item {
-            property bool landscapeSet: true
+            id: group
 
-            width: views.width
-            height: views.height
+            property bool landscapeSet: true
+            property rect extent: Qt.rect(0, 0, 1, 1)
+            readonly property Item holder: holder
+
+            // Rounded outwards, but not for what the fractions lose.
+            x: Math.floor(extent.x * views.width + 0.001)
+            y: Math.floor(extent.y * views.height + 0.001)
+            width: Math.ceil((extent.x + extent.width) * views.width - 0.001) - x
+            height: Math.ceil((extent.y + extent.height) * views.height - 0.001) - y
             // Not shown before it joins the window, as far as its views can tell.
             visible: parent !== null
                      && (contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape)
             layer.enabled: contentPage.groupsLayered
+
+            Item {
+                id: holder
+
+                x: -group.x
+                y: -group.y
+                width: views.width
+                height: views.height
+            }
         }
     }
 

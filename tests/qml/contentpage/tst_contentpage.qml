@@ -53,6 +53,9 @@ Item {
             holder.height = 300;
             page = createTemporaryObject(pageComponent, holder);
             verify(page);
+            // Views made at once are bounded by count alone here, as the tests count them;
+            // `test_madeAtOnceWithinTime` takes the bound in time.
+            page.madeAtOnceMs = 60000;
             moreInfoSpy.target = page;
             moreInfoSpy.clear();
         }
@@ -299,6 +302,7 @@ Item {
             compare(pendingCount(), count - bound - 1);
 
             tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
             compare(page.itemsCompletedIncubation, count);
             compare(pendingCount(), 0);
             compare(_application.completionItemCount(), 0);
@@ -342,9 +346,10 @@ Item {
             for (var g = 0; g < page.viewGroups.length; ++g) {
                 var group = page.viewGroups[g];
                 verify(group.visible, "group " + g + " shown");
-                compare(group.children.length, 4);
-                for (var c = 0; c < group.children.length; ++c)
-                    compare(group.children[c].cppWidget.z, g < 5 ? 0 : 1, "group " + g + " view " + c);
+                var groupViews = group.holder.children;
+                compare(groupViews.length, 4);
+                for (var c = 0; c < groupViews.length; ++c)
+                    compare(groupViews[c].cppWidget.z, g < 5 ? 0 : 1, "group " + g + " view " + c);
             }
             // Torn down while beginning: nothing of it is begun later.
             page.createContent();
@@ -386,12 +391,13 @@ Item {
             for (var g = 0; g < page.viewGroups.length; ++g) {
                 var group = page.viewGroups[g];
                 compare(group.parent, views);
-                verify(group.children.length <= perGroup, "group " + g + " holds " + group.children.length);
+                var groupViews = group.holder.children;
+                verify(groupViews.length <= perGroup, "group " + g + " holds " + groupViews.length);
                 compare(group.layer.enabled, group.GraphicsInfo.api === GraphicsInfo.Software);
                 var first = null;
                 var last = null;
-                for (var c = 0; c < group.children.length; ++c) {
-                    var widget = group.children[c].cppWidget;
+                for (var c = 0; c < groupViews.length; ++c) {
+                    var widget = groupViews[c].cppWidget;
                     if (!first || before(widget, first))
                         first = widget;
                     if (!last || before(last, widget))
@@ -435,7 +441,7 @@ Item {
             page.createContent();
             verify(views.visible);
             verify(page.dynamicallyCreatedLandscapeItems[0].visible);
-            compare(page.dynamicallyCreatedLandscapeItems[0].parent.parent, views);
+            compare(page.dynamicallyCreatedLandscapeItems[0].parent.parent.parent, views);
         }
 
         // The groups shown in each frame presented, from the first frame after `start` runs until
@@ -552,9 +558,101 @@ Item {
             compare(layers.length, page.groupsLayered ? 3 : 0);
             for (i = 0; i < layers.length; ++i) {
                 verify(layers[i].visible, "layer " + i + " shown");
-                compare(layers[i].width, views.width);
-                compare(layers[i].height, views.height);
                 compare(layers[i].sourceItem, page.viewGroups[i]);
+                compare([layers[i].x, layers[i].y, layers[i].width, layers[i].height],
+                        [page.viewGroups[i].x, page.viewGroups[i].y, page.viewGroups[i].width, page.viewGroups[i].height]);
+            }
+            // Each group, and so its layer, spans its row of views and a pixel or two around
+            // them, in whole pixels: not the page.
+            for (var g = 0; g < 3; ++g) {
+                var group = page.viewGroups[g];
+                compare([group.x, group.y, group.width, group.height],
+                        [0, Math.max(0, g * 90 - 2), 382, g > 0 ? 64 : 62], "group " + g);
+                compare(group.holder.x, -group.x);
+                compare(group.holder.y, -group.y);
+                compare(group.holder.width, views.width);
+            }
+        }
+
+        // What a view draws past its own place (a caption under a fader) lies within its group's
+        // layer, which covers no more of the page than its views draw.
+        function test_layerHoldsWhatViewsDrawPastTheirPlace() {
+            page.viewsPerGroup = 2;
+            _application.addLayout(2, false, 1, '<Widget id="1" type="swatch:#d02010:below" x="0.1" y="0.1" width="0.2" height="0.2"/>'
+                                   + swatch(2, 0.6, 0.1, 0.2, 0.2, "#1040c0")
+                                   + '<Widget id="3" type="swatch:#20c040:below" x="0.6" y="0.6" width="0.2" height="0.2"/>');
+            page.createContent();
+            tryCompare(page, "revealing", false);
+            compare(page.viewGroups.length, 2);
+            // The first group reaches down to the end of the first view's tail.
+            compare(page.viewGroups[0].y + page.viewGroups[0].height, 0.5 * 300 + 2);
+            // Each view's drawing, its tail included, lies within its group, and so within the
+            // layer that draws the group.
+            for (var i = 0; i < page.dynamicallyCreatedLandscapeItems.length; ++i) {
+                var view = page.dynamicallyCreatedLandscapeItems[i];
+                var group = view.parent.parent;
+                var tail = findChild(view, "tail");
+                var drawn = view.mapToItem(group, 0, 0, view.width, tail.visible ? 2 * view.height : view.height);
+                // To a thousandth of a pixel: the fractions are kept in single precision.
+                verify(drawn.x >= -0.001 && drawn.y >= -0.001 && drawn.x + drawn.width <= group.width + 0.001
+                       && drawn.y + drawn.height <= group.height + 0.001, "view " + i + " drawn within its group");
+            }
+        }
+
+        // A group joins with its images at the size they are shown at: rendered once in the
+        // window, not first at a stand-in size and again a moment after the group was drawn.
+        function test_groupJoinsWithItsImagesAtTheirSize() {
+            page.viewsPerGroup = 4;
+            var widgets = "";
+            for (var i = 0; i < 12; ++i)
+                widgets += '<Widget id="' + (i + 1) + '" type="swatch:#d02010:image" x="' + ((i % 4) * 0.25) + '" y="'
+                        + (Math.floor(i / 4) * 0.3) + '" width="0.2" height="0.2"/>';
+            _application.addLayout(2, false, 1, widgets);
+            var joined = [];
+            var window = root.Window.window;
+            // Looked at as each frame is synchronised: what a group draws first.
+            var check = function () {
+                for (var g = 0; g < page.viewGroups.length; ++g) {
+                    var group = page.viewGroups[g];
+                    if (!group.visible || joined.indexOf(g) >= 0)
+                        continue;
+                    joined.push(g);
+                    for (var v = 0; v < group.holder.children.length; ++v) {
+                        var image = findChild(group.holder.children[v], "image");
+                        compare(image.renderedSize, Qt.size(80, 60), "group " + g + " view " + v);
+                        compare(image.sizeDue, -1);
+                    }
+                }
+            };
+            window.afterAnimating.connect(check);
+            try {
+                page.createContent();
+                tryCompare(page, "revealing", false);
+                wait(50);
+            } finally {
+                window.afterAnimating.disconnect(check);
+            }
+            compare(joined, [0, 1, 2]);
+        }
+
+        // Views are made at once only for a bounded time; the slices make the rest, and the page
+        // shows whole all the same.
+        function test_madeAtOnceWithinTime() {
+            page.madeAtOnceMs = 0;
+            var widgets = "";
+            for (var i = 0; i < 10; ++i)
+                widgets += swatch(i + 1, (i % 5) * 0.2, Math.floor(i / 5) * 0.2, 0.1, 0.1, colours[i % 3]);
+            _application.addLayout(2, false, 1, tabs(100) + widgets);
+            page.createContent();
+            compare(page.itemsCompletedIncubation, 0);
+            compare(page.viewsToBegin.length, 11);
+            verify(page.filling);
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
+            compare(page.dynamicallyCreatedLandscapeItems.length, 15);
+            for (i = 0; i < page.dynamicallyCreatedLandscapeItems.length; ++i) {
+                if (page.dynamicallyCreatedLandscapeItems[i].cppWidget.isVisible)
+                    verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
             }
         }
 
@@ -593,7 +691,9 @@ Item {
             verify(!page.revealing);
             for (var g = 4; g < 8; ++g)
                 verify(page.viewGroups[g].visible, "portrait group " + g + " stays");
-            compare(page.viewGroups[4].width, 320);
+            compare(page.viewGroups[4].holder.width, 320);
+            // The group's extent keeps its share of the page: four 0.1 wide views 0.2 apart.
+            compare(page.viewGroups[4].width, Math.ceil((0.7 * 300 + 2) / 300 * 320));
         }
 
         // A widget whose view cannot be loaded is left out with its children; the rest is built and
