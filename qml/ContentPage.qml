@@ -31,10 +31,6 @@ Rectangle {
     // for a page of a hundred or so light widgets to show whole at once.
     readonly property int viewsMadeAtOnceBound: 128
     property int viewsMadeAtOnce: 0
-    // Nor more than this many milliseconds of them, nor of views begun: 128 heavy views (faders,
-    // meters) made at once held the window for 0.15-0.45 s. The slices make the rest.
-    property int madeAtOnceMs: 12
-    property real madeAtOnceUntil: 0
     property int viewsBegun: 0
     // The shown views past the bound, made in slices between frames (the engine alone gives them
     // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
@@ -57,9 +53,10 @@ Rectangle {
     // A group's first frame is its layer's: 256 heavy views held the window 0.2-0.5 s, more than
     // half of it the regions, which grow with the square of the nodes drawn at once. The layer
     // covers only what its views draw (`measureGroup`), so that small groups cost neither a page's
-    // pixels each nor a page's drawing whenever one of them changes.
-    property int viewsPerGroup: 64
+    // pixels each nor a page's drawing whenever one of them changes. Without layers (OpenGL) every
+    // frame draws every group joined, and groups of 64 took twice as long to join as of 256.
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
+    property int viewsPerGroup: groupsLayered ? 64 : 256
     property var viewGroups: []
     // A group is made out of the window, and once the page is made the groups of the set in view
     // join it one a frame, each after the frame showing the one before was presented: a frame
@@ -121,7 +118,6 @@ Rectangle {
         itemsCompletedIncubation = 0;
         viewsMadeAtOnce = 0;
         viewsBegun = 0;
-        madeAtOnceUntil = Date.now() + madeAtOnceMs;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -202,7 +198,7 @@ Rectangle {
         for (i = 0; i < count; ++i) {
             var cppWidget = widgets.get(order[i]);
             var group = groupFor(addToLandscapeItems);
-            if (viewsBegun < viewsBegunAtOnceBound && Date.now() < madeAtOnceUntil) {
+            if (viewsBegun < viewsBegunAtOnceBound) {
                 ++viewsBegun;
                 createWidget(cppWidget, group, addToLandscapeItems);
             } else {
@@ -319,8 +315,7 @@ Rectangle {
         }
         // A container's children need its view now; a shown widget past the bound waits its turn
         // with the hidden ones, or is hurried when asked for.
-        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound
-                                      && Date.now() < madeAtOnceUntil)) {
+        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound)) {
             ++viewsMadeAtOnce;
             incubator.forceCompletion();
         }
