@@ -51,12 +51,13 @@ Rectangle {
     // first frame grows with the square of its nodes, as each node is weighed against the regions
     // of all drawn before it, so groups of a bounded size keep a page's cost linear.
     // A group's first frame is its layer's: 256 heavy views held the window 0.2-0.5 s, more than
-    // half of it the regions, which grow with the square of the nodes drawn at once. The layer
-    // covers only what its views draw (`measureGroup`), so that small groups cost neither a page's
-    // pixels each nor a page's drawing whenever one of them changes. Without layers (OpenGL) every
-    // frame draws every group joined, and groups of 64 took twice as long to join as of 256.
+    // half of it the regions, which grow with the square of the nodes drawn at once; 64 held it
+    // 35-60 ms, 32 about 30. The layer covers only what its views draw (`measureGroup`), so that
+    // small groups cost neither a page's pixels each nor a page's drawing whenever one of them
+    // changes. Without layers (OpenGL) every frame draws every group joined, and groups of 64
+    // took twice as long to join as of 256.
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
-    property int viewsPerGroup: groupsLayered ? 64 : 256
+    property int viewsPerGroup: groupsLayered ? 32 : 256
     property var viewGroups: []
     // A group is made out of the window, and once the page is made the groups of the set in view
     // join it one a frame, each after the frame showing the one before was presented: a frame
