@@ -58,6 +58,12 @@ Rectangle {
     // took twice as long to join as of 256.
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
     property int viewsPerGroup: groupsLayered ? 32 : 256
+    // Yet no more groups than this to a set, larger groups past it: every frame walks all the
+    // nodes joined so far, so frames enough for thousands of small groups made joining a page
+    // grow with the square of its views (10,000 widgets in groups of 32: 26 s, against 15 s).
+    property int groupsPerSetBound: 160
+    // The size of the groups of the set being made.
+    property int groupSize: viewsPerGroup
     property var viewGroups: []
     // A group is made out of the window, and once the page is made the groups of the set in view
     // join it one a frame, each after the frame showing the one before was presented: a frame
@@ -196,6 +202,8 @@ Rectangle {
             return (zs[a] - zs[b]) || (a - b);
         });
         openGroup = null;
+        groupSize = groupsLayered ? Math.max(viewsPerGroup, Math.ceil(count / Math.max(1, groupsPerSetBound)))
+                                  : viewsPerGroup;
         for (i = 0; i < count; ++i) {
             var cppWidget = widgets.get(order[i]);
             var group = groupFor(addToLandscapeItems);
@@ -212,7 +220,7 @@ Rectangle {
     }
 
     function groupFor(addToLandscapeItems) {
-        if (!openGroup || openGroupCount >= viewsPerGroup) {
+        if (!openGroup || openGroupCount >= groupSize) {
             openGroup = viewGroup.createObject(null, { "landscapeSet": addToLandscapeItems });
             viewGroups.push(openGroup);
             openGroupCount = 0;

@@ -411,6 +411,23 @@ Item {
             compare(page.viewGroups.length, 0);
         }
 
+        // Past a bound on groups, a set's groups grow instead: each frame that joins one walks all
+        // the page joined so far. Where no layer draws a group, the groups keep their size.
+        function test_groupsPerSetBounded() {
+            page.viewsPerGroup = 4;
+            page.groupsPerSetBound = 3;
+            var widgets = "";
+            for (var i = 0; i < 40; ++i)
+                widgets += swatch(i + 1, (i % 10) * 0.1, Math.floor(i / 10) * 0.1, 0.1, 0.1, colours[i % 3]);
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            tryCompare(page, "revealing", false);
+            var sizes = page.viewGroups.map(function (group) { return group.holder.children.length; });
+            compare(sizes, page.groupsLayered ? [14, 14, 12] : [4, 4, 4, 4, 4, 4, 4, 4, 4, 4]);
+            for (i = 0; i < page.dynamicallyCreatedLandscapeItems.length; ++i)
+                verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
+        }
+
         // A page within the bound shows at once; content torn down while it fills leaves the page
         // showing what comes next.
         function test_fillingHidesTheViews_data() {
