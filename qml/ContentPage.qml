@@ -460,11 +460,10 @@ Rectangle {
                                                     : Qt.rect(0, 0, 0, 0);
     }
 
-    // Grows `extent` by what `item` and the items below it draw, in `holder`'s frame; what is
-    // hidden draws nothing.
+    // Grows `extent` by what `item` and the items below it draw, in `holder`'s frame; hidden ones
+    // too, as they may show later (another tab, a caption given its text), and the layer draws
+    // nothing past its edge.
     function measureItem(item, holder, extent) {
-        if (!item.visible)
-            return;
         if (item.sizeDue >= 0)
             DeferredSize.settle(item);
         var w = item.width;
