@@ -460,10 +460,11 @@ Rectangle {
                                                     : Qt.rect(0, 0, 0, 0);
     }
 
-    // Grows `extent` by what `item` and the items below it draw, in `holder`'s frame; hidden ones
-    // too, as they may show later (another tab, a caption given its text), and the layer draws
-    // nothing past its edge.
+    // Grows `extent` by what `item` and the items below it draw, in `holder`'s frame; what is
+    // hidden draws nothing.
     function measureItem(item, holder, extent) {
+        if (!item.visible)
+            return;
         if (item.sizeDue >= 0)
             DeferredSize.settle(item);
         var w = item.width;
