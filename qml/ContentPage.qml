@@ -460,18 +460,19 @@ Rectangle {
                                                     : Qt.rect(0, 0, 0, 0);
     }
 
-    // Grows `extent` by what `item` and the items below it draw, in `holder`'s frame; what is
-    // hidden draws nothing.
+    // Grows `extent` by what `item` and the items below it draw, in `holder`'s frame; hidden ones
+    // too, by their boxes, as they may show later (another tab, a caption given its text) and the
+    // layer draws nothing past its edge.
     function measureItem(item, holder, extent) {
-        if (!item.visible)
-            return;
         if (item.sizeDue >= 0)
             DeferredSize.settle(item);
         var w = item.width;
         var h = item.height;
-        // A text drawn wider or higher than its box (centred or not) reaches past it.
-        var overX = Math.max(0, (item.paintedWidth || 0) - w);
-        var overY = Math.max(0, (item.paintedHeight || 0) - h);
+        // A text drawn wider or higher than its box (centred or not) reaches past it. A hidden
+        // text's size is not asked: that would lay out texts nobody sees.
+        var shown = item.visible;
+        var overX = shown ? Math.max(0, (item.paintedWidth || 0) - w) : 0;
+        var overY = shown ? Math.max(0, (item.paintedHeight || 0) - h) : 0;
         if (w + overX > 0 && h + overY > 0) {
             var box = item.mapToItem(holder, -overX, -overY, w + 2 * overX, h + 2 * overY);
             extent.left = Math.min(extent.left, box.x);

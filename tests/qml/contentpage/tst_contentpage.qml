@@ -576,12 +576,12 @@ Item {
                 compare([layers[i].x, layers[i].y, layers[i].width, layers[i].height],
                         [page.viewGroups[i].x, page.viewGroups[i].y, page.viewGroups[i].width, page.viewGroups[i].height]);
             }
-            // Each group, and so its layer, spans its row of views and a pixel or two around
-            // them, in whole pixels: not the page.
+            // Each group, and so its layer, spans its row of views, the hidden tails under them
+            // (they may show later) and two pixels around them, in whole pixels, within the page.
+            var rows = [[0, 122], [88, 124], [178, 122]];
             for (var g = 0; g < 3; ++g) {
                 var group = page.viewGroups[g];
-                compare([group.x, group.y, group.width, group.height],
-                        [0, Math.max(0, g * 90 - 2), 382, g > 0 ? 64 : 62], "group " + g);
+                compare([group.x, group.y, group.width, group.height], [0, rows[g][0], 382, rows[g][1]], "group " + g);
                 compare(group.holder.x, -group.x);
                 compare(group.holder.y, -group.y);
                 compare(group.holder.width, views.width);
