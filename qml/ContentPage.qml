@@ -62,6 +62,9 @@ Rectangle {
     // nodes joined so far, so frames enough for thousands of small groups made joining a page
     // grow with the square of its views (10,000 widgets in groups of 32: 26 s, against 15 s).
     property int groupsPerSetBound: 160
+    // What a top-level view's z grows by with each view before it in the stacking order: 20,000
+    // views stay within a fiftieth of their widget's z.
+    readonly property real stackingStep: 1e-6
     // The size of the groups of the set being made.
     property int groupSize: viewsPerGroup
     property var viewGroups: []
@@ -209,9 +212,9 @@ Rectangle {
             var group = groupFor(addToLandscapeItems);
             if (viewsBegun < viewsBegunAtOnceBound) {
                 ++viewsBegun;
-                createWidget(cppWidget, group, addToLandscapeItems);
+                createWidget(cppWidget, group, addToLandscapeItems, i);
             } else {
-                viewsToBegin.push({ "cppWidget": cppWidget, "group": group, "landscape": addToLandscapeItems });
+                viewsToBegin.push({ "cppWidget": cppWidget, "group": group, "landscape": addToLandscapeItems, "rank": i });
                 filling = true;
                 if (!creationSlices.running)
                     creationSlices.start();
@@ -306,7 +309,11 @@ Rectangle {
             widgetIdToIncubatorLookup[widgetId] = pending;
     }
 
-    function createWidget(cppWidget, parentItem, addToLandscapeItems) {
+    // A top-level view comes with its `rank` in the stacking order: its z then lies a little above
+    // its widget's, by the rank. Siblings of one z stack in the order they were made, and the
+    // engine makes the views past those made at once in an order of its own: views of one z that
+    // overlap, later ones meant to lie above, came out the other way round.
+    function createWidget(cppWidget, parentItem, addToLandscapeItems, rank) {
         var url = _application.getQmlUrlForType(cppWidget.type);
         var component = componentForUrl[url];
         if (!component) {
@@ -317,7 +324,10 @@ Rectangle {
             console.log("Error creating component " + url + ": " + component.errorString());
             return;
         }
-        var incubator = component.incubateObject(parentItem, { "cppWidget": cppWidget, "runner": true });
+        var properties = { "cppWidget": cppWidget, "runner": true };
+        if (rank !== undefined)
+            properties.z = cppWidget.z + rank * stackingStep;
+        var incubator = component.incubateObject(parentItem, properties);
         if (!incubator) {
             console.log("Error creating object");
             return;
@@ -378,7 +388,7 @@ Rectangle {
             toBegin[viewsToBeginNext++] = null;
             // A widget gone with its configuration since has no view to make.
             if (begin.cppWidget)
-                createWidget(begin.cppWidget, begin.group, begin.landscape);
+                createWidget(begin.cppWidget, begin.group, begin.landscape, begin.rank);
         }
         var waiting = shownViewsWaiting;
         while (shownViewsNext < waiting.length && Date.now() < end) {

@@ -411,6 +411,40 @@ Item {
             compare(page.viewGroups.length, 0);
         }
 
+        // Views of one z stack in the document's order, later ones above, also those made past the
+        // bound, which the engine makes in an order of its own; a higher z stacks above whatever
+        // the order.
+        function test_viewsStackInTheDocumentsOrder() {
+            // A container's shown views first, as many as are made at once.
+            var widgets = '<Widget id="1000" type="tab_container" x="0" y="0.5" width="1" height="0.5" numTabs="1">'
+                    + '<Tab tabName="A">';
+            for (var i = 0; i < page.viewsMadeAtOnceBound; ++i)
+                widgets += swatch(1001 + i, (i % 20) * 0.05, Math.floor(i / 20) * 0.1, 0.05, 0.1, colours[i % 3]);
+            widgets += '</Tab></Widget>';
+            var count = 300;
+            for (i = 0; i < count; ++i)
+                widgets += '<Widget id="' + (i + 1) + '" type="swatch:' + colours[i % 3] + '" x="' + ((i % 20) * 0.04)
+                        + '" y="' + (Math.floor(i / 20) % 10 * 0.04) + '" width="0.1" height="0.1" z="'
+                        + (i % 50 === 7 ? 1 : 0) + '"/>';
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
+            // Within each group, the order in which its views are drawn: by z, then as children.
+            for (var g = 0; g < page.viewGroups.length; ++g) {
+                var views = [];
+                var children = page.viewGroups[g].holder.children;
+                for (var c = 0; c < children.length; ++c) {
+                    if (children[c].cppWidget.widgetId !== 1000)
+                        views.push({ "z": children[c].z, "child": c, "widget": children[c].cppWidget });
+                }
+                views.sort(function (a, b) { return (a.z - b.z) || (a.child - b.child); });
+                for (var v = 1; v < views.length; ++v)
+                    verify(before(views[v - 1].widget, views[v].widget), "group " + g + ": widget "
+                           + views[v].widget.widgetId + " drawn above " + views[v - 1].widget.widgetId);
+            }
+        }
+
         // Past a bound on groups, a set's groups grow instead: each frame that joins one walks all
         // the page joined so far. Where no layer draws a group, the groups keep their size.
         function test_groupsPerSetBounded() {
