@@ -31,10 +31,6 @@ Rectangle {
     // for a page of a hundred or so light widgets to show whole at once.
     readonly property int viewsMadeAtOnceBound: 128
     property int viewsMadeAtOnce: 0
-    // Nor more than this many milliseconds of them, nor of views begun: 128 heavy views (faders,
-    // meters) made at once held the window for 80-300 ms. The slices make the rest.
-    property int madeAtOnceMs: 12
-    property real madeAtOnceUntil: 0
     property int viewsBegun: 0
     // The shown views past the bound, made in slices between frames (the engine alone gives them
     // a few milliseconds a frame, which at thousands of views takes minutes where frames are dear).
@@ -132,7 +128,6 @@ Rectangle {
         itemsCompletedIncubation = 0;
         viewsMadeAtOnce = 0;
         viewsBegun = 0;
-        madeAtOnceUntil = Date.now() + madeAtOnceMs;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -215,7 +210,7 @@ Rectangle {
         for (i = 0; i < count; ++i) {
             var cppWidget = widgets.get(order[i]);
             var group = groupFor(addToLandscapeItems);
-            if (viewsBegun < viewsBegunAtOnceBound && Date.now() < madeAtOnceUntil) {
+            if (viewsBegun < viewsBegunAtOnceBound) {
                 ++viewsBegun;
                 createWidget(cppWidget, group, addToLandscapeItems, i);
             } else {
@@ -339,8 +334,7 @@ Rectangle {
         }
         // A container's children need its view now; a shown widget past the bound waits its turn
         // with the hidden ones, or is hurried when asked for.
-        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound
-                                      && Date.now() < madeAtOnceUntil)) {
+        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound)) {
             ++viewsMadeAtOnce;
             incubator.forceCompletion();
         }

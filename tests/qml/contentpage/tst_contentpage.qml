@@ -53,9 +53,6 @@ Item {
             holder.height = 300;
             page = createTemporaryObject(pageComponent, holder);
             verify(page);
-            // Views made at once are bounded by count alone here, as the tests count them;
-            // `test_madeAtOnceWithinTime` takes the bound in time.
-            page.madeAtOnceMs = 60000;
             moreInfoSpy.target = page;
             moreInfoSpy.clear();
         }
@@ -684,27 +681,6 @@ Item {
                 window.afterAnimating.disconnect(check);
             }
             compare(joined, [0, 1, 2]);
-        }
-
-        // Views are made at once only for a bounded time; the slices make the rest, and the page
-        // shows whole all the same.
-        function test_madeAtOnceWithinTime() {
-            page.madeAtOnceMs = 0;
-            var widgets = "";
-            for (var i = 0; i < 10; ++i)
-                widgets += swatch(i + 1, (i % 5) * 0.2, Math.floor(i / 5) * 0.2, 0.1, 0.1, colours[i % 3]);
-            _application.addLayout(2, false, 1, tabs(100) + widgets);
-            page.createContent();
-            compare(page.itemsCompletedIncubation, 0);
-            compare(page.viewsToBegin.length, 11);
-            verify(page.filling);
-            tryCompare(page, "percentIncubationCompleted", 100);
-            tryCompare(page, "revealing", false);
-            compare(page.dynamicallyCreatedLandscapeItems.length, 15);
-            for (i = 0; i < page.dynamicallyCreatedLandscapeItems.length; ++i) {
-                if (page.dynamicallyCreatedLandscapeItems[i].cppWidget.isVisible)
-                    verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
-            }
         }
 
         // A change of orientation hides the set going out at once and shows the other one group a
