@@ -39,6 +39,7 @@
 #include <QXmlStreamReader>
 
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -573,6 +574,17 @@ QByteArray HeavyLayout(int widgets)
     return text + "</Layout>\n";
 }
 
+/// Two frames at 60 Hz: a window held longer is seen to stall.
+constexpr double kTwoFrames = 33.4;
+
+/// The calling thread's processor time.
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void BM_CreateHeavyContent(benchmark::State& state)
 {
     sWorld& world = World<sWorld>();
@@ -587,7 +599,11 @@ void BM_CreateHeavyContent(benchmark::State& state)
     }
     sWorld::sRound views;
     double longestGap = 0;
+    double longestGapCpu = 0; // the GUI thread's processor time in it: the rest went to other work
     double longestGapEnd = 0; // seconds into the round
+    int gapsOverTwoFrames = 0;
+    // With ZUNET_BENCH_STALLS=1 every stall over two frames is told as it ends.
+    const bool tellStalls = qgetenv("ZUNET_BENCH_STALLS") == "1";
     for (auto _ : state) {
         // What the layout read left to collect is given back before the watch starts: it belongs
         // to no page.
@@ -596,19 +612,31 @@ void BM_CreateHeavyContent(benchmark::State& state)
         round.start();
         QElapsedTimer gap;
         gap.start();
-        QTimer ticks;
-        ticks.setInterval(5);
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            if (gap.nsecsElapsed() / 1e6 > longestGap) {
-                longestGap = gap.nsecsElapsed() / 1e6;
+        double cpuAtTick = ThreadCpuMs();
+        auto tick = [&] {
+            const double ms = gap.nsecsElapsed() / 1e6;
+            const double cpu = ThreadCpuMs() - cpuAtTick;
+            if (ms > kTwoFrames) {
+                ++gapsOverTwoFrames;
+                if (tellStalls)
+                    std::fprintf(stderr, "stall: %.1f ms (GUI thread %.1f ms) ended %.3f s into the round\n", ms, cpu,
+                        round.nsecsElapsed() / 1e9);
+            }
+            if (ms > longestGap) {
+                longestGap = ms;
+                longestGapCpu = cpu;
                 longestGapEnd = round.nsecsElapsed() / 1e9;
             }
             gap.restart();
-        });
+            cpuAtTick += cpu;
+        };
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, tick);
         ticks.start();
         const double before = views.mSeconds;
         const QString failure = world.Round(world.mPage, views);
-        longestGap = std::max(longestGap, gap.nsecsElapsed() / 1e6);
+        tick();
         if (!failure.isEmpty()) {
             state.SkipWithError(qPrintable(failure));
             break;
@@ -624,6 +652,8 @@ void BM_CreateHeavyContent(benchmark::State& state)
     state.counters["rss_MB"] = double(ResidentBytes()) / 1e6;
     state.counters["longest_stall_ms"] = longestGap;
     state.counters["longest_stall_ended_s"] = longestGapEnd;
+    state.counters["longest_stall_cpu_ms"] = longestGapCpu;
+    state.counters["stalls_over_2_frames"] = gapsOverTwoFrames;
     // Taking the page down, as a change of layout or signing out does.
     QElapsedTimer teardown;
     teardown.start();

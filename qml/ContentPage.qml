@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import MainActivitySingleton 1.0
+import "qrc:/Widgets"
 
 // The layouts of the current configuration as widget views: one set for landscape and one for
 // portrait, created asynchronously (a hidden widget's view only when the engine gets to it or the
@@ -27,7 +28,7 @@ Rectangle {
     property int itemsAddedToIncubation: 0
     // Shown views made at once by one createContent, the rest left to the engine, which incubates
     // them a few milliseconds a frame: thousands made at once held the window for seconds. Enough
-    // for a page of a hundred or so widgets to show whole at once.
+    // for a page of a hundred or so light widgets to show whole at once.
     readonly property int viewsMadeAtOnceBound: 128
     property int viewsMadeAtOnce: 0
     property int viewsBegun: 0
@@ -49,8 +50,23 @@ Rectangle {
     // software scene graph each group is drawn by a renderer of its own (a layer): one renderer's
     // first frame grows with the square of its nodes, as each node is weighed against the regions
     // of all drawn before it, so groups of a bounded size keep a page's cost linear.
-    property int viewsPerGroup: 256
+    // A group's first frame is its layer's: 256 heavy views held the window 0.2-0.5 s, more than
+    // half of it the regions, which grow with the square of the nodes drawn at once; 64 held it
+    // 35-60 ms, 32 about 30. The layer covers only what its views draw (`measureGroup`), so that
+    // small groups cost neither a page's pixels each nor a page's drawing whenever one of them
+    // changes. Without layers (OpenGL) every frame draws every group joined, and groups of 64
+    // took twice as long to join as of 256.
     readonly property bool groupsLayered: GraphicsInfo.api === GraphicsInfo.Software
+    property int viewsPerGroup: groupsLayered ? 32 : 256
+    // Yet no more groups than this to a set, larger groups past it: every frame walks all the
+    // nodes joined so far, so frames enough for thousands of small groups made joining a page
+    // grow with the square of its views (10,000 widgets in groups of 32: 26 s, against 15 s).
+    property int groupsPerSetBound: 160
+    // What a top-level view's z grows by with each view before it in the stacking order: 20,000
+    // views stay within a fiftieth of their widget's z.
+    readonly property real stackingStep: 1e-6
+    // The size of the groups of the set being made.
+    property int groupSize: viewsPerGroup
     property var viewGroups: []
     // A group is made out of the window, and once the page is made the groups of the set in view
     // join it one a frame, each after the frame showing the one before was presented: a frame
@@ -189,14 +205,16 @@ Rectangle {
             return (zs[a] - zs[b]) || (a - b);
         });
         openGroup = null;
+        groupSize = groupsLayered ? Math.max(viewsPerGroup, Math.ceil(count / Math.max(1, groupsPerSetBound)))
+                                  : viewsPerGroup;
         for (i = 0; i < count; ++i) {
             var cppWidget = widgets.get(order[i]);
             var group = groupFor(addToLandscapeItems);
             if (viewsBegun < viewsBegunAtOnceBound) {
                 ++viewsBegun;
-                createWidget(cppWidget, group, addToLandscapeItems);
+                createWidget(cppWidget, group, addToLandscapeItems, i);
             } else {
-                viewsToBegin.push({ "cppWidget": cppWidget, "group": group, "landscape": addToLandscapeItems });
+                viewsToBegin.push({ "cppWidget": cppWidget, "group": group, "landscape": addToLandscapeItems, "rank": i });
                 filling = true;
                 if (!creationSlices.running)
                     creationSlices.start();
@@ -205,13 +223,13 @@ Rectangle {
     }
 
     function groupFor(addToLandscapeItems) {
-        if (!openGroup || openGroupCount >= viewsPerGroup) {
+        if (!openGroup || openGroupCount >= groupSize) {
             openGroup = viewGroup.createObject(null, { "landscapeSet": addToLandscapeItems });
             viewGroups.push(openGroup);
             openGroupCount = 0;
         }
         ++openGroupCount;
-        return openGroup;
+        return openGroup.holder;
     }
 
     function destroyContent() {
@@ -291,7 +309,11 @@ Rectangle {
             widgetIdToIncubatorLookup[widgetId] = pending;
     }
 
-    function createWidget(cppWidget, parentItem, addToLandscapeItems) {
+    // A top-level view comes with its `rank` in the stacking order: its z then lies a little above
+    // its widget's, by the rank. Siblings of one z stack in the order they were made, and the
+    // engine makes the views past those made at once in an order of its own: views of one z that
+    // overlap, later ones meant to lie above, came out the other way round.
+    function createWidget(cppWidget, parentItem, addToLandscapeItems, rank) {
         var url = _application.getQmlUrlForType(cppWidget.type);
         var component = componentForUrl[url];
         if (!component) {
@@ -302,7 +324,10 @@ Rectangle {
             console.log("Error creating component " + url + ": " + component.errorString());
             return;
         }
-        var incubator = component.incubateObject(parentItem, { "cppWidget": cppWidget, "runner": true });
+        var properties = { "cppWidget": cppWidget, "runner": true };
+        if (rank !== undefined)
+            properties.z = cppWidget.z + rank * stackingStep;
+        var incubator = component.incubateObject(parentItem, properties);
         if (!incubator) {
             console.log("Error creating object");
             return;
@@ -363,7 +388,7 @@ Rectangle {
             toBegin[viewsToBeginNext++] = null;
             // A widget gone with its configuration since has no view to make.
             if (begin.cppWidget)
-                createWidget(begin.cppWidget, begin.group, begin.landscape);
+                createWidget(begin.cppWidget, begin.group, begin.landscape, begin.rank);
         }
         var waiting = shownViewsWaiting;
         while (shownViewsNext < waiting.length && Date.now() < end) {
@@ -409,6 +434,7 @@ Rectangle {
             if (enteredOne)
                 break;
             group.parent = views;
+            measureGroup(group);
             ++groupsEntered;
             enteredOne = !all;
         }
@@ -418,6 +444,55 @@ Rectangle {
             revealRescue.restart();
         else
             revealRescue.stop();
+    }
+
+    // Takes the part of the page that the views of `group` draw on as the extent of its layer,
+    // and renders their images waiting for their size at it now: in the window, as the group
+    // joins, so that its first frame is its only one and not followed by another for them.
+    function measureGroup(group) {
+        var holder = group.holder;
+        var extent = { "left": Infinity, "top": Infinity, "right": -Infinity, "bottom": -Infinity };
+        var views = holder.children;
+        for (var i = 0; i < views.length; ++i)
+            measureItem(views[i], holder, extent);
+        var w = holder.width;
+        var h = holder.height;
+        if (!(extent.right > extent.left && extent.bottom > extent.top) || w <= 0 || h <= 0) {
+            group.extent = Qt.rect(0, 0, 1, 1);
+            return;
+        }
+        // Antialiased edges reach a pixel out; within the page, as a layer of the page was.
+        var left = Math.max(0, extent.left - 2);
+        var top = Math.max(0, extent.top - 2);
+        var right = Math.min(w, extent.right + 2);
+        var bottom = Math.min(h, extent.bottom + 2);
+        group.extent = right > left && bottom > top ? Qt.rect(left / w, top / h, (right - left) / w, (bottom - top) / h)
+                                                    : Qt.rect(0, 0, 0, 0);
+    }
+
+    // Grows `extent` by what `item` and the items below it draw, in `holder`'s frame; hidden ones
+    // too, by their boxes, as they may show later (another tab, a caption given its text) and the
+    // layer draws nothing past its edge.
+    function measureItem(item, holder, extent) {
+        if (item.sizeDue >= 0)
+            DeferredSize.settle(item);
+        var w = item.width;
+        var h = item.height;
+        // A text drawn wider or higher than its box (centred or not) reaches past it. A hidden
+        // text's size is not asked: that would lay out texts nobody sees.
+        var shown = item.visible;
+        var overX = shown ? Math.max(0, (item.paintedWidth || 0) - w) : 0;
+        var overY = shown ? Math.max(0, (item.paintedHeight || 0) - h) : 0;
+        if (w + overX > 0 && h + overY > 0) {
+            var box = item.mapToItem(holder, -overX, -overY, w + 2 * overX, h + 2 * overY);
+            extent.left = Math.min(extent.left, box.x);
+            extent.top = Math.min(extent.top, box.y);
+            extent.right = Math.max(extent.right, box.x + box.width);
+            extent.bottom = Math.max(extent.bottom, box.y + box.height);
+        }
+        var children = item.children;
+        for (var i = 0; i < children.length; ++i)
+            measureItem(children[i], holder, extent);
     }
 
     function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
@@ -513,18 +588,37 @@ Rectangle {
         visible: !contentPage.filling
     }
 
+    // A group: the views lie in its holder, which spans the page; the group itself, and so its
+    // layer, spans the part of the page they draw on (`extent`, in fractions of the page, whole
+    // pixels), the whole page until it is measured.
     Component {
         id: viewGroup
 
         Item {
-            property bool landscapeSet: true
+            id: group
 
-            width: views.width
-            height: views.height
+            property bool landscapeSet: true
+            property rect extent: Qt.rect(0, 0, 1, 1)
+            readonly property Item holder: holder
+
+            // Rounded outwards, but not for what the fractions lose.
+            x: Math.floor(extent.x * views.width + 0.001)
+            y: Math.floor(extent.y * views.height + 0.001)
+            width: Math.ceil((extent.x + extent.width) * views.width - 0.001) - x
+            height: Math.ceil((extent.y + extent.height) * views.height - 0.001) - y
             // Not shown before it joins the window, as far as its views can tell.
             visible: parent !== null
                      && (contentPage.singleLayoutIsAnyOrientation || landscapeSet === contentPage.landscape)
             layer.enabled: contentPage.groupsLayered
+
+            Item {
+                id: holder
+
+                x: -group.x
+                y: -group.y
+                width: views.width
+                height: views.height
+            }
         }
     }
 

@@ -10,8 +10,9 @@ import QtQuick.Window 2.15
 // An image asks with `request(image)` whenever its size changes; it has `renderedSize` (the size it
 // is rendered at, small at first), `sizeDue` (below 0 while nothing is asked) and `mayLieTurned`:
 // each side of an upright image is held to the window's side along it, both sides of one that may
-// lie turned in its window to the window's larger side (to `largestSide` without a window, where an
-// upright image waits for one).
+// lie turned in its window to the window's larger side; without a window, both to `largestSide`
+// (an image made out of the window, as a page's views are, took no other size once it joined).
+// `settle(image)` renders a waiting image at its size at once, as its views join the window.
 QtObject {
     id: deferredSize
 
@@ -61,14 +62,21 @@ QtObject {
     function shownSize(image) {
         var window = windowOf(image);
         var inWindow = window.width > 0 && window.height > 0;
-        if (image.mayLieTurned) {
+        if (image.mayLieTurned || !inWindow) {
             var side = inWindow ? Math.max(window.width, window.height) : largestSide;
             return Qt.size(Math.max(1, Math.ceil(Math.min(image.width, side))),
                            Math.max(1, Math.ceil(Math.min(image.height, side))));
         }
-        if (!inWindow)
-            return image.renderedSize;
         return Qt.size(Math.min(image.width, window.width), Math.min(image.height, window.height));
+    }
+
+    // Renders `image` at its size now if it waits for one; its turn in the timer then passes.
+    function settle(image) {
+        if (image.sizeDue < 0)
+            return;
+        image.sizeDue = -1;
+        if (image.width > 0 && image.height > 0)
+            image.renderedSize = shownSize(image);
     }
 
     function renderDue() {

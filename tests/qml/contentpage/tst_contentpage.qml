@@ -299,6 +299,7 @@ Item {
             compare(pendingCount(), count - bound - 1);
 
             tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
             compare(page.itemsCompletedIncubation, count);
             compare(pendingCount(), 0);
             compare(_application.completionItemCount(), 0);
@@ -342,9 +343,10 @@ Item {
             for (var g = 0; g < page.viewGroups.length; ++g) {
                 var group = page.viewGroups[g];
                 verify(group.visible, "group " + g + " shown");
-                compare(group.children.length, 4);
-                for (var c = 0; c < group.children.length; ++c)
-                    compare(group.children[c].cppWidget.z, g < 5 ? 0 : 1, "group " + g + " view " + c);
+                var groupViews = group.holder.children;
+                compare(groupViews.length, 4);
+                for (var c = 0; c < groupViews.length; ++c)
+                    compare(groupViews[c].cppWidget.z, g < 5 ? 0 : 1, "group " + g + " view " + c);
             }
             // Torn down while beginning: nothing of it is begun later.
             page.createContent();
@@ -386,12 +388,13 @@ Item {
             for (var g = 0; g < page.viewGroups.length; ++g) {
                 var group = page.viewGroups[g];
                 compare(group.parent, views);
-                verify(group.children.length <= perGroup, "group " + g + " holds " + group.children.length);
+                var groupViews = group.holder.children;
+                verify(groupViews.length <= perGroup, "group " + g + " holds " + groupViews.length);
                 compare(group.layer.enabled, group.GraphicsInfo.api === GraphicsInfo.Software);
                 var first = null;
                 var last = null;
-                for (var c = 0; c < group.children.length; ++c) {
-                    var widget = group.children[c].cppWidget;
+                for (var c = 0; c < groupViews.length; ++c) {
+                    var widget = groupViews[c].cppWidget;
                     if (!first || before(widget, first))
                         first = widget;
                     if (!last || before(last, widget))
@@ -406,6 +409,57 @@ Item {
             compare(made, count);
             page.destroyContent();
             compare(page.viewGroups.length, 0);
+        }
+
+        // Views of one z stack in the document's order, later ones above, also those made past the
+        // bound, which the engine makes in an order of its own; a higher z stacks above whatever
+        // the order.
+        function test_viewsStackInTheDocumentsOrder() {
+            // A container's shown views first, as many as are made at once.
+            var widgets = '<Widget id="1000" type="tab_container" x="0" y="0.5" width="1" height="0.5" numTabs="1">'
+                    + '<Tab tabName="A">';
+            for (var i = 0; i < page.viewsMadeAtOnceBound; ++i)
+                widgets += swatch(1001 + i, (i % 20) * 0.05, Math.floor(i / 20) * 0.1, 0.05, 0.1, colours[i % 3]);
+            widgets += '</Tab></Widget>';
+            var count = 300;
+            for (i = 0; i < count; ++i)
+                widgets += '<Widget id="' + (i + 1) + '" type="swatch:' + colours[i % 3] + '" x="' + ((i % 20) * 0.04)
+                        + '" y="' + (Math.floor(i / 20) % 10 * 0.04) + '" width="0.1" height="0.1" z="'
+                        + (i % 50 === 7 ? 1 : 0) + '"/>';
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
+            // Within each group, the order in which its views are drawn: by z, then as children.
+            for (var g = 0; g < page.viewGroups.length; ++g) {
+                var views = [];
+                var children = page.viewGroups[g].holder.children;
+                for (var c = 0; c < children.length; ++c) {
+                    if (children[c].cppWidget.widgetId !== 1000)
+                        views.push({ "z": children[c].z, "child": c, "widget": children[c].cppWidget });
+                }
+                views.sort(function (a, b) { return (a.z - b.z) || (a.child - b.child); });
+                for (var v = 1; v < views.length; ++v)
+                    verify(before(views[v - 1].widget, views[v].widget), "group " + g + ": widget "
+                           + views[v].widget.widgetId + " drawn above " + views[v - 1].widget.widgetId);
+            }
+        }
+
+        // Past a bound on groups, a set's groups grow instead: each frame that joins one walks all
+        // the page joined so far. Where no layer draws a group, the groups keep their size.
+        function test_groupsPerSetBounded() {
+            page.viewsPerGroup = 4;
+            page.groupsPerSetBound = 3;
+            var widgets = "";
+            for (var i = 0; i < 40; ++i)
+                widgets += swatch(i + 1, (i % 10) * 0.1, Math.floor(i / 10) * 0.1, 0.1, 0.1, colours[i % 3]);
+            _application.addLayout(2, false, 1, widgets);
+            page.createContent();
+            tryCompare(page, "revealing", false);
+            var sizes = page.viewGroups.map(function (group) { return group.holder.children.length; });
+            compare(sizes, page.groupsLayered ? [14, 14, 12] : [4, 4, 4, 4, 4, 4, 4, 4, 4, 4]);
+            for (i = 0; i < page.dynamicallyCreatedLandscapeItems.length; ++i)
+                verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
         }
 
         // A page within the bound shows at once; content torn down while it fills leaves the page
@@ -435,7 +489,7 @@ Item {
             page.createContent();
             verify(views.visible);
             verify(page.dynamicallyCreatedLandscapeItems[0].visible);
-            compare(page.dynamicallyCreatedLandscapeItems[0].parent.parent, views);
+            compare(page.dynamicallyCreatedLandscapeItems[0].parent.parent.parent, views);
         }
 
         // The groups shown in each frame presented, from the first frame after `start` runs until
@@ -552,10 +606,81 @@ Item {
             compare(layers.length, page.groupsLayered ? 3 : 0);
             for (i = 0; i < layers.length; ++i) {
                 verify(layers[i].visible, "layer " + i + " shown");
-                compare(layers[i].width, views.width);
-                compare(layers[i].height, views.height);
                 compare(layers[i].sourceItem, page.viewGroups[i]);
+                compare([layers[i].x, layers[i].y, layers[i].width, layers[i].height],
+                        [page.viewGroups[i].x, page.viewGroups[i].y, page.viewGroups[i].width, page.viewGroups[i].height]);
             }
+            // Each group, and so its layer, spans its row of views, the hidden tails under them
+            // (they may show later) and two pixels around them, in whole pixels, within the page.
+            var rows = [[0, 122], [88, 124], [178, 122]];
+            for (var g = 0; g < 3; ++g) {
+                var group = page.viewGroups[g];
+                compare([group.x, group.y, group.width, group.height], [0, rows[g][0], 382, rows[g][1]], "group " + g);
+                compare(group.holder.x, -group.x);
+                compare(group.holder.y, -group.y);
+                compare(group.holder.width, views.width);
+            }
+        }
+
+        // What a view draws past its own place (a caption under a fader) lies within its group's
+        // layer, which covers no more of the page than its views draw.
+        function test_layerHoldsWhatViewsDrawPastTheirPlace() {
+            page.viewsPerGroup = 2;
+            _application.addLayout(2, false, 1, '<Widget id="1" type="swatch:#d02010:below" x="0.1" y="0.1" width="0.2" height="0.2"/>'
+                                   + swatch(2, 0.6, 0.1, 0.2, 0.2, "#1040c0")
+                                   + '<Widget id="3" type="swatch:#20c040:below" x="0.6" y="0.6" width="0.2" height="0.2"/>');
+            page.createContent();
+            tryCompare(page, "revealing", false);
+            compare(page.viewGroups.length, 2);
+            // The first group reaches down to the end of the first view's tail.
+            compare(page.viewGroups[0].y + page.viewGroups[0].height, 0.5 * 300 + 2);
+            // Each view's drawing, its tail included, lies within its group, and so within the
+            // layer that draws the group.
+            for (var i = 0; i < page.dynamicallyCreatedLandscapeItems.length; ++i) {
+                var view = page.dynamicallyCreatedLandscapeItems[i];
+                var group = view.parent.parent;
+                var tail = findChild(view, "tail");
+                var drawn = view.mapToItem(group, 0, 0, view.width, tail.visible ? 2 * view.height : view.height);
+                // To a thousandth of a pixel: the fractions are kept in single precision.
+                verify(drawn.x >= -0.001 && drawn.y >= -0.001 && drawn.x + drawn.width <= group.width + 0.001
+                       && drawn.y + drawn.height <= group.height + 0.001, "view " + i + " drawn within its group");
+            }
+        }
+
+        // A group joins with its images at the size they are shown at: rendered once in the
+        // window, not first at a stand-in size and again a moment after the group was drawn.
+        function test_groupJoinsWithItsImagesAtTheirSize() {
+            page.viewsPerGroup = 4;
+            var widgets = "";
+            for (var i = 0; i < 12; ++i)
+                widgets += '<Widget id="' + (i + 1) + '" type="swatch:#d02010:image" x="' + ((i % 4) * 0.25) + '" y="'
+                        + (Math.floor(i / 4) * 0.3) + '" width="0.2" height="0.2"/>';
+            _application.addLayout(2, false, 1, widgets);
+            var joined = [];
+            var window = root.Window.window;
+            // Looked at as each frame is synchronised: what a group draws first.
+            var check = function () {
+                for (var g = 0; g < page.viewGroups.length; ++g) {
+                    var group = page.viewGroups[g];
+                    if (!group.visible || joined.indexOf(g) >= 0)
+                        continue;
+                    joined.push(g);
+                    for (var v = 0; v < group.holder.children.length; ++v) {
+                        var image = findChild(group.holder.children[v], "image");
+                        compare(image.renderedSize, Qt.size(80, 60), "group " + g + " view " + v);
+                        compare(image.sizeDue, -1);
+                    }
+                }
+            };
+            window.afterAnimating.connect(check);
+            try {
+                page.createContent();
+                tryCompare(page, "revealing", false);
+                wait(50);
+            } finally {
+                window.afterAnimating.disconnect(check);
+            }
+            compare(joined, [0, 1, 2]);
         }
 
         // A change of orientation hides the set going out at once and shows the other one group a
@@ -593,7 +718,9 @@ Item {
             verify(!page.revealing);
             for (var g = 4; g < 8; ++g)
                 verify(page.viewGroups[g].visible, "portrait group " + g + " stays");
-            compare(page.viewGroups[4].width, 320);
+            compare(page.viewGroups[4].holder.width, 320);
+            // The group's extent keeps its share of the page: four 0.1 wide views 0.2 apart.
+            compare(page.viewGroups[4].width, Math.ceil((0.7 * 300 + 2) / 300 * 320));
         }
 
         // A widget whose view cannot be loaded is left out with its children; the rest is built and
