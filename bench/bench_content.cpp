@@ -15,8 +15,9 @@
 // runner takes (`cRunnerConfig::kMaxWidgets`) made the same way, and a document of 100,000 widgets
 // refused while it is read: the time to the refusal and the memory it took. And heavy pages of
 // 1,000 to 5,000 faders, meters and buttons, read without the bound: their time, memory and the
-// longest the GUI thread was held while they were made, beside the first frame of as many bare views
-// as one group of the page holds.
+// longest the GUI thread was held while they were made and the QML engine's garbage collections in
+// those stalls, beside as many bare views made the same way and watched alike, and the first frame of
+// as many bare views as one group of the page holds.
 
 #include "Quendle/AppCommon/ImageProvider.h"
 #include "Quendle/Runner/Application.h"
@@ -30,6 +31,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -46,6 +48,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -196,6 +199,33 @@ Rectangle {
         Item {}
     }
 
+    // With `heavyCount`, `createContent` makes that many views on the heavy page's grid instead, all
+    // on the page: the first 128 at once, the rest as the engine finds time, as the content page does.
+    property int heavyCount: 0
+
+    function addOnGrid(index, shown) {
+        var w = page.width;
+        var h = page.height;
+        var incubator = view.incubateObject(page, {
+            x: index % 40 * 0.025 * w, y: Math.floor(index / 40) % 25 * 0.04 * h, width: 0.025 * w,
+            height: 0.04 * h, colour: Qt.rgba((index % 7) / 7, (index % 5) / 5, (index % 3) / 3, 1),
+            text: "Ch " + (index % 96 + 1)
+        });
+        if (shown)
+            incubator.forceCompletion();
+        if (incubator.status === Component.Ready) {
+            items.push(incubator.object);
+            ++itemsCompletedIncubation;
+            return;
+        }
+        incubator.onStatusChanged = function (status) {
+            if (status === Component.Ready) {
+                items.push(incubator.object);
+                ++itemsCompletedIncubation;
+            }
+        };
+    }
+
     function add(parentItem, index, shown) {
         var column = index % 20;
         var row = Math.floor(index / 20) % 10;
@@ -223,6 +253,12 @@ Rectangle {
     function createContent() {
         destroyContent();
         itemsCompletedIncubation = 0;
+        if (heavyCount > 0) {
+            itemsAddedToIncubation = heavyCount;
+            for (var v = 0; v < heavyCount; ++v)
+                addOnGrid(v, v < 128);
+            return;
+        }
         itemsAddedToIncubation = 1000;
         // The container and its four tabs, the first shown.
         var container = tab.createObject(page, { width: page.width, height: page.height / 2 });
@@ -251,9 +287,94 @@ Rectangle {
 
 std::atomic<int> gWarnings { 0 };
 
-/// Counts warnings and shows the first of each text: a round can give hundreds of the same.
-void CountWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+/// The QML engine's garbage collections, as its statistics tell them on the GUI thread: when each
+/// began and ended and how long its marking and sweeping took. The engine decides once, as it is
+/// made, whether it keeps statistics, so they are on from the start (`Enable`) and only the lines
+/// told while watched are taken. Keeping them costs a walk of the heap around each collection: a
+/// collection holds the thread for its span (`Span`) here, and for its marking and sweeping
+/// (`Pause`) without them. ZUNET_BENCH_GC=0 leaves them off.
+struct sCollection {
+    tClock::time_point mBegan;
+    tClock::time_point mEnded;
+    double mMarkMs = 0;
+    double mSweepMs = 0;
+    double mHeldBytes = 0; ///< what the engine's heap held after it, large items too
+    double Pause() const { return mMarkMs + mSweepMs; }
+    double Span() const { return std::chrono::duration<double, std::milli>(mEnded - mBegan).count(); }
+};
+
+class cCollections
 {
+public:
+    static constexpr const char* kCategory = "qt.qml.gc.allocatorStats";
+
+    /// Before the engine is made.
+    static void Enable()
+    {
+        if (qgetenv("ZUNET_BENCH_GC") != "0")
+            QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.allocatorStats.debug=true"));
+    }
+
+    /// Collections are taken from here on, until `Stop`.
+    void Watch()
+    {
+        mDone.clear();
+        mWatching = true;
+    }
+    void Stop() { mWatching = false; }
+
+    /// One line of the statistics.
+    void Take(const QString& line)
+    {
+        if (!mWatching)
+            return;
+        const tClock::time_point now = tClock::now();
+        if (line.startsWith(QLatin1String("========== GC"))) {
+            mCurrent = sCollection { now, now };
+        } else if (line.startsWith(QLatin1String("Marked object in"))) {
+            mCurrent.mMarkMs = Microseconds(line) / 1e3;
+        } else if (line.startsWith(QLatin1String("Sweeped object in"))) {
+            mCurrent.mSweepMs = Microseconds(line) / 1e3;
+        } else if (line.startsWith(QLatin1String("Used memory after GC:"))
+            || line.startsWith(QLatin1String("Large item memory after GC:"))) {
+            mCurrent.mHeldBytes += line.section(QLatin1Char(':'), 1).trimmed().toDouble();
+        } else if (line.startsWith(QLatin1String("======== End GC"))) {
+            mCurrent.mEnded = now;
+            mDone.push_back(mCurrent);
+        }
+    }
+
+    /// Collections that ended after `since`.
+    std::vector<sCollection> EndedSince(tClock::time_point since) const
+    {
+        std::vector<sCollection> found;
+        std::copy_if(mDone.begin(), mDone.end(), std::back_inserter(found),
+            [&](const sCollection& collection) { return collection.mEnded > since; });
+        return found;
+    }
+    const std::vector<sCollection>& Done() const { return mDone; }
+
+private:
+    static double Microseconds(const QString& line)
+    {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return words.size() >= 4 ? words.at(3).toDouble() : 0;
+    }
+
+    bool mWatching = false;
+    sCollection mCurrent;
+    std::vector<sCollection> mDone;
+};
+
+cCollections gCollections;
+
+/// Counts warnings and shows the first of each text: a round can give hundreds of the same.
+void CountWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && std::strcmp(context.category, cCollections::kCategory) == 0) {
+        gCollections.Take(message);
+        return;
+    }
     static QSet<QString> shown;
     if (type == QtWarningMsg || type == QtCriticalMsg)
         ++gWarnings;
@@ -585,6 +706,126 @@ double ThreadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+/// Rounds of `createContent` of `page` (one a benchmark's iteration) watched for stalls: the longest
+/// the GUI thread went without serving a 5 ms timer, the stalls over two frames, and the QML
+/// engine's garbage collections in them; then the time to take the page down.
+void WatchedRounds(benchmark::State& state, sWorld& world, QQuickItem* page)
+{
+    sWorld::sRound views;
+    double longestGap = 0;
+    double longestGapCpu = 0; // the GUI thread's processor time in it: the rest went to other work
+    double longestGapEnd = 0; // seconds into the round
+    double longestGapCollecting = 0; // the collector's part of it
+    double longestCollection = 0;
+    int gapsOverTwoFrames = 0;
+    int gapsOverTwoFramesByCollector = 0; // within two frames without the collections in them
+    int collections = 0;
+    double collecting = 0;
+    double statisticsCost = 0;
+    double collectionOfPage = 0;
+    double heldByEngine = 0;
+    // With ZUNET_BENCH_STALLS=1 every stall over two frames is told as it ends, with the collections
+    // in it.
+    const bool tellStalls = qgetenv("ZUNET_BENCH_STALLS") == "1";
+    for (auto _ : state) {
+        // What the layout read left to collect is given back before the watch starts: it belongs
+        // to no page.
+        world.Empty(page);
+        gCollections.Watch();
+        QElapsedTimer round;
+        round.start();
+        QElapsedTimer gap;
+        gap.start();
+        tClock::time_point gapBegan = tClock::now();
+        double cpuAtTick = ThreadCpuMs();
+        auto tick = [&] {
+            const double ms = gap.nsecsElapsed() / 1e6;
+            const double cpu = ThreadCpuMs() - cpuAtTick;
+            double collected = 0;
+            const std::vector<sCollection> in = gCollections.EndedSince(gapBegan);
+            for (const sCollection& collection : in)
+                collected += collection.Span();
+            if (ms > kTwoFrames) {
+                ++gapsOverTwoFrames;
+                if (ms - collected <= kTwoFrames)
+                    ++gapsOverTwoFramesByCollector;
+                if (tellStalls) {
+                    std::fprintf(stderr, "stall: %.1f ms (GUI thread %.1f ms) ended %.3f s into the round", ms, cpu,
+                        round.nsecsElapsed() / 1e9);
+                    for (const sCollection& collection : in)
+                        std::fprintf(stderr, "; collection %.1f ms (mark %.1f, sweep %.1f)", collection.Span(),
+                            collection.mMarkMs, collection.mSweepMs);
+                    std::fprintf(stderr, "\n");
+                }
+            }
+            if (ms > longestGap) {
+                longestGap = ms;
+                longestGapCpu = cpu;
+                longestGapEnd = round.nsecsElapsed() / 1e9;
+                longestGapCollecting = collected;
+            }
+            gap.restart();
+            gapBegan = tClock::now();
+            cpuAtTick += cpu;
+        };
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, tick);
+        ticks.start();
+        const double before = views.mSeconds;
+        const QString failure = world.Round(page, views);
+        tick();
+        for (const sCollection& collection : gCollections.Done()) {
+            ++collections;
+            collecting += collection.Span();
+            statisticsCost += collection.Span() - collection.Pause();
+            longestCollection = std::max(longestCollection, collection.Span());
+        }
+        // What one collection of the whole page costs once it is made, and what the engine's heap
+        // holds for it: a collection's pause grows with what it marks.
+        if (failure.isEmpty()) {
+            const std::size_t before = gCollections.Done().size();
+            world.mEngine->collectGarbage();
+            if (gCollections.Done().size() > before) {
+                collectionOfPage = std::max(collectionOfPage, gCollections.Done().back().Span());
+                heldByEngine = gCollections.Done().back().mHeldBytes;
+            }
+        }
+        gCollections.Stop();
+        if (!failure.isEmpty()) {
+            state.SkipWithError(qPrintable(failure));
+            break;
+        }
+        state.SetIterationTime(views.mSeconds - before);
+    }
+    const double rounds = double(state.iterations());
+    state.counters["widgets"] = views.mWidgets;
+    if (rounds > 0 && views.mWidgets > 0) {
+        if (heldByEngine > 0)
+            state.counters["gc_heap_bytes_per_widget"] = heldByEngine / views.mWidgets;
+        state.counters["ms_per_1000_widgets"] = views.mSeconds / rounds / views.mWidgets * 1e6;
+        state.counters["heap_bytes_per_widget"] = views.mHeap / rounds / views.mWidgets;
+    }
+    state.counters["rss_MB"] = double(ResidentBytes()) / 1e6;
+    state.counters["longest_stall_ms"] = longestGap;
+    state.counters["longest_stall_ended_s"] = longestGapEnd;
+    state.counters["longest_stall_cpu_ms"] = longestGapCpu;
+    state.counters["longest_stall_gc_ms"] = longestGapCollecting;
+    state.counters["stalls_over_2_frames"] = gapsOverTwoFrames;
+    state.counters["stalls_over_2_frames_by_gc"] = gapsOverTwoFramesByCollector;
+    state.counters["gc_runs"] = collections;
+    state.counters["gc_ms"] = collecting;
+    state.counters["longest_gc_ms"] = longestCollection;
+    // What watching them added to the collections: their heap walked for the statistics.
+    state.counters["gc_statistics_ms"] = statisticsCost;
+    state.counters["gc_of_page_ms"] = collectionOfPage;
+    // Taking the page down, as a change of layout or signing out does.
+    QElapsedTimer teardown;
+    teardown.start();
+    world.Empty(page);
+    state.counters["teardown_ms"] = teardown.nsecsElapsed() / 1e6;
+}
+
 void BM_CreateHeavyContent(benchmark::State& state)
 {
     sWorld& world = World<sWorld>();
@@ -597,68 +838,7 @@ void BM_CreateHeavyContent(benchmark::State& state)
         state.SkipWithError("layout not read");
         return;
     }
-    sWorld::sRound views;
-    double longestGap = 0;
-    double longestGapCpu = 0; // the GUI thread's processor time in it: the rest went to other work
-    double longestGapEnd = 0; // seconds into the round
-    int gapsOverTwoFrames = 0;
-    // With ZUNET_BENCH_STALLS=1 every stall over two frames is told as it ends.
-    const bool tellStalls = qgetenv("ZUNET_BENCH_STALLS") == "1";
-    for (auto _ : state) {
-        // What the layout read left to collect is given back before the watch starts: it belongs
-        // to no page.
-        world.Empty(world.mPage);
-        QElapsedTimer round;
-        round.start();
-        QElapsedTimer gap;
-        gap.start();
-        double cpuAtTick = ThreadCpuMs();
-        auto tick = [&] {
-            const double ms = gap.nsecsElapsed() / 1e6;
-            const double cpu = ThreadCpuMs() - cpuAtTick;
-            if (ms > kTwoFrames) {
-                ++gapsOverTwoFrames;
-                if (tellStalls)
-                    std::fprintf(stderr, "stall: %.1f ms (GUI thread %.1f ms) ended %.3f s into the round\n", ms, cpu,
-                        round.nsecsElapsed() / 1e9);
-            }
-            if (ms > longestGap) {
-                longestGap = ms;
-                longestGapCpu = cpu;
-                longestGapEnd = round.nsecsElapsed() / 1e9;
-            }
-            gap.restart();
-            cpuAtTick += cpu;
-        };
-        QTimer ticks;
-        ticks.setInterval(5);
-        QObject::connect(&ticks, &QTimer::timeout, tick);
-        ticks.start();
-        const double before = views.mSeconds;
-        const QString failure = world.Round(world.mPage, views);
-        tick();
-        if (!failure.isEmpty()) {
-            state.SkipWithError(qPrintable(failure));
-            break;
-        }
-        state.SetIterationTime(views.mSeconds - before);
-    }
-    const double rounds = double(state.iterations());
-    state.counters["widgets"] = views.mWidgets;
-    if (rounds > 0 && views.mWidgets > 0) {
-        state.counters["ms_per_1000_widgets"] = views.mSeconds / rounds / views.mWidgets * 1e6;
-        state.counters["heap_bytes_per_widget"] = views.mHeap / rounds / views.mWidgets;
-    }
-    state.counters["rss_MB"] = double(ResidentBytes()) / 1e6;
-    state.counters["longest_stall_ms"] = longestGap;
-    state.counters["longest_stall_ended_s"] = longestGapEnd;
-    state.counters["longest_stall_cpu_ms"] = longestGapCpu;
-    state.counters["stalls_over_2_frames"] = gapsOverTwoFrames;
-    // Taking the page down, as a change of layout or signing out does.
-    QElapsedTimer teardown;
-    teardown.start();
-    world.Empty(world.mPage);
-    state.counters["teardown_ms"] = teardown.nsecsElapsed() / 1e6;
+    WatchedRounds(state, world, world.mPage);
 }
 /// 1,000 to 20,000 widgets; in short mode 1,000 alone.
 void HeavySizes(benchmark::internal::Benchmark* benchmark)
@@ -667,6 +847,35 @@ void HeavySizes(benchmark::internal::Benchmark* benchmark)
         benchmark->Arg(widgets);
 }
 BENCHMARK(BM_CreateHeavyContent)->Apply(HeavySizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Beside the heavy pages, as many bare views (a rectangle and a text) on the same grid, made as the
+/// content page makes its views and watched the same way: what a page of as many views of any kind
+/// holds the window for, the collector's pauses among it, as the engine's heap grows with the views.
+void BM_BaselineBareContentOfHeavySize(benchmark::State& state)
+{
+    sWorld& world = World<sWorld>();
+    if (!world.mWindow) {
+        state.SkipWithError("the window did not reach the demo's content page");
+        return;
+    }
+    QQuickItem* bare = world.Bare();
+    if (!bare) {
+        state.SkipWithError("bare page did not load");
+        return;
+    }
+    // No layout left on the content page to hold the engine's heap.
+    world.ReadLayoutUnbounded(HeavyLayout(0));
+    bare->setProperty("heavyCount", int(state.range(0)));
+    WatchedRounds(state, world, bare);
+    bare->setProperty("heavyCount", 0);
+    bare->setVisible(false);
+    world.mPage->setVisible(true);
+}
+BENCHMARK(BM_BaselineBareContentOfHeavySize)
+    ->Apply(HeavySizes)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// Beside the heavy pages, what the renderer itself asks of one frame: `count` bare views shown at
 /// once, each the least QML that draws what a fader with its scale draws (a panel, a track, a knob,
@@ -793,6 +1002,7 @@ int main(int argc, char** argv)
     RunInTestNamespaceWithDisplay(argc, argv);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     qInstallMessageHandler(&CountWarnings);
+    cCollections::Enable();
     PrintDisplayPlatform();
     return RunBenchmarksInWorld<sWorld, QGuiApplication>(argc, argv);
 }
