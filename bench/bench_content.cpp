@@ -203,14 +203,8 @@ Rectangle {
     // on the page: the first 128 at once, the rest as the engine finds time, as the content page does.
     property int heavyCount: 0
 
-    function addOnGrid(index, shown) {
-        var w = page.width;
-        var h = page.height;
-        var incubator = view.incubateObject(page, {
-            x: index % 40 * 0.025 * w, y: Math.floor(index / 40) % 25 * 0.04 * h, width: 0.025 * w,
-            height: 0.04 * h, colour: Qt.rgba((index % 7) / 7, (index % 5) / 5, (index % 3) / 3, 1),
-            text: "Ch " + (index % 96 + 1)
-        });
+    // A shown view completes now, the others as the engine finds time; each is counted once ready.
+    function track(incubator, shown) {
         if (shown)
             incubator.forceCompletion();
         if (incubator.status === Component.Ready) {
@@ -226,6 +220,17 @@ Rectangle {
         };
     }
 
+    function addOnGrid(index, shown) {
+        var w = page.width;
+        var h = page.height;
+        var incubator = view.incubateObject(page, {
+            x: index % 40 * 0.025 * w, y: Math.floor(index / 40) % 25 * 0.04 * h, width: 0.025 * w,
+            height: 0.04 * h, colour: Qt.rgba((index % 7) / 7, (index % 5) / 5, (index % 3) / 3, 1),
+            text: "Ch " + (index % 96 + 1)
+        });
+        track(incubator, shown);
+    }
+
     function add(parentItem, index, shown) {
         var column = index % 20;
         var row = Math.floor(index / 20) % 10;
@@ -235,19 +240,7 @@ Rectangle {
             x: column * 0.05 * w, y: (0.5 + row * 0.05) * h, width: 0.045 * w, height: 0.045 * h,
             colour: Qt.rgba((index % 7) / 7, (index % 5) / 5, (index % 3) / 3, 1), text: "Channel " + index
         });
-        if (shown)
-            incubator.forceCompletion();
-        if (incubator.status === Component.Ready) {
-            items.push(incubator.object);
-            ++itemsCompletedIncubation;
-            return;
-        }
-        incubator.onStatusChanged = function (status) {
-            if (status === Component.Ready) {
-                items.push(incubator.object);
-                ++itemsCompletedIncubation;
-            }
-        };
+        track(incubator, shown);
     }
 
     function createContent() {

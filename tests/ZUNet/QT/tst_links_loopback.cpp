@@ -137,6 +137,18 @@ struct sRawPeer {
     }
 };
 
+/// Lets the link's queue empty, ends the link with its peer and checks the peer read `expected`,
+/// byte for byte, and nothing more.
+void EndAndExpectReceived(cTCPConnection& link, sRawPeer& peer, const QByteArray& expected)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(link.GetQueuedBytes(), ULONG(0), 20000);
+    link.TCPDisconnect(true);
+    peer.mLinkSide->close();
+    const QByteArray received = peer.WaitForEnd();
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+}
+
 /// A bulk reply of `count` messages to `destination`, the last one `lastLength` data bytes long and
 /// the others `length`; each message's bytes tell its source and index apart. Counts what the link
 /// pulled and whether it was dropped.
@@ -609,12 +621,7 @@ void tst_LinksLoopback::tcpBulkSourcesGoOutInOrder()
         QCOMPARE(link.GetBulkSourceCount(), std::size_t(2));
         QTRY_COMPARE_WITH_TIMEOUT(destroyed.load(), 2, 20000);
         QCOMPARE(link.GetBulkSourceCount(), std::size_t(0));
-        QTRY_COMPARE_WITH_TIMEOUT(link.GetQueuedBytes(), ULONG(0), 20000);
-        link.TCPDisconnect(true);
-        peer.mLinkSide->close();
-        const QByteArray received = peer.WaitForEnd();
-        QCOMPARE(received.size(), expected.size());
-        QVERIFY(received == expected);
+        EndAndExpectReceived(link, peer, expected);
     }
 }
 
@@ -645,12 +652,7 @@ void tst_LinksLoopback::tcpBulkSourceIsPulledOnlyAsThePeerReads()
     const QByteArray expected = counting->Frames();
     peer.StartReading();
     QTRY_COMPARE_WITH_TIMEOUT(link.GetBulkSourceCount(), std::size_t(0), 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(link.GetQueuedBytes(), ULONG(0), 20000);
-    link.TCPDisconnect(true);
-    peer.mLinkSide->close();
-    const QByteArray received = peer.WaitForEnd();
-    QCOMPARE(received.size(), expected.size());
-    QVERIFY(received == expected);
+    EndAndExpectReceived(link, peer, expected);
 }
 
 void tst_LinksLoopback::tcpClosedLinkDropsItsBulkSources_data()
