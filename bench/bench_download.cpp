@@ -57,6 +57,9 @@ cRunnerQuendleConfigClient* gClient = nullptr;
 qint64 gUnitPid = 0;
 std::atomic<int> gDownloads { 0 };
 std::atomic<int> gFailures { 0 };
+// When the current download's first and last chunks were stored (steady clock, ns), 0 before.
+std::atomic<long long> gFirstChunk { 0 };
+std::atomic<long long> gLastChunk { 0 };
 QByteArray gConfig;
 
 QByteArray MakeConfig()
@@ -135,8 +138,24 @@ bool RawTransfer(std::vector<char>& buffer, bool toFile, quint16 port = kRawPort
     return received == gConfig.size() && (!file || file->flush());
 }
 
-bool ZUNetDownload()
+long long Now()
 {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// Where a download's time went, in ms: until its first chunk was stored, from there to its last,
+/// and from there until the download was processed.
+struct sDownloadPhases {
+    std::vector<double> mToFirstChunk;
+    std::vector<double> mChunks;
+    std::vector<double> mAfterLastChunk;
+};
+
+bool ZUNetDownload(sDownloadPhases& phases)
+{
+    const long long asked = Now();
+    gFirstChunk.store(0);
     const int before = gDownloads.load() + gFailures.load();
     gClient->DownloadRunnerConfig(Quendle::Desktop, {});
     if (!WaitAsleep([&] { return gDownloads.load() + gFailures.load() > before; }) || gFailures.load() > 0)
@@ -145,6 +164,10 @@ bool ZUNetDownload()
     const bool whole = gClient->ConfigDataTempFile()->size() == gConfig.size();
     locker.unlock();
     gClient->SetDownloadHasBeenProcessed();
+    const long long processed = Now();
+    phases.mToFirstChunk.push_back(double(gFirstChunk.load() - asked) / 1e6);
+    phases.mChunks.push_back(double(gLastChunk.load() - gFirstChunk.load()) / 1e6);
+    phases.mAfterLastChunk.push_back(double(processed - gLastChunk.load()) / 1e6);
     return whole;
 }
 
@@ -203,10 +226,11 @@ void DownloadsBesideRawTcp(benchmark::State& state)
     sProcessWork zunetWork;
     sProcessWork rawWork;
     sProcessWork storedWork;
+    sDownloadPhases phases;
     for (auto _ : state) {
         const sProcessWork before = WorkOfBoth();
         auto start = std::chrono::steady_clock::now();
-        if (!ZUNetDownload()) {
+        if (!ZUNetDownload(phases)) {
             state.SkipWithError("download failed or not byte-exact");
             return;
         }
@@ -261,6 +285,11 @@ void DownloadsBesideRawTcp(benchmark::State& state)
     state.counters["raw_wakeups"] = double(rawWork.mSleeps) / count;
     state.counters["raw_stored_cpu_ms"] = 1000 * storedWork.mCpuSeconds / count;
     state.counters["raw_stored_wakeups"] = double(storedWork.mSleeps) / count;
+    // Where a download's time goes (medians): the request until its first chunk is stored, the
+    // chunks, and the end of storing until the download is processed (its file removed).
+    state.counters["zunet_to_first_chunk_ms"] = Median(phases.mToFirstChunk);
+    state.counters["zunet_chunks_ms"] = Median(phases.mChunks);
+    state.counters["zunet_after_last_chunk_ms"] = Median(phases.mAfterLastChunk);
 }
 
 void BM_DownloadBesideRawTcp(benchmark::State& state)
@@ -351,6 +380,13 @@ int main(int argc, char** argv)
         ++gFailures;
         QMetaObject::invokeMethod(
             &wake, [] {}, Qt::QueuedConnection);
+    });
+    // Emitted on the syscall thread once each chunk is stored.
+    QObject::connect(gClient, &cQuendleConfigClient::DownloadProgress, [](float) {
+        const long long now = Now();
+        long long none = 0;
+        gFirstChunk.compare_exchange_strong(none, now);
+        gLastChunk.store(now);
     });
     SyscallMessagesPollLock();
     gClient->SeekObject((QByteArray(kUnitAddress) + "/" + Quendle::kConfigManagerName).constData());

@@ -38,30 +38,50 @@ void cRunnerQuendleConfigClient::ClearDownloadedConfigDataStorage()
 bool cRunnerQuendleConfigClient::EndWriting(bool keep)
 {
     bool written = true;
-    if (mWriter) {
+    if (mWriterOnFile) {
         written = keep && mWriter->Finish();
-        mWriter.reset();
+        if (!written)
+            mWriter->Drop();
+        mWriterOnFile = false;
     }
     if (!keep || !written) {
-        delete mTempFile;
-        mTempFile = nullptr;
+        RemoveTempFile();
         mPending.Clear();
     }
     return written;
+}
+
+void cRunnerQuendleConfigClient::RemoveTempFile()
+{
+    if (!mTempFile)
+        return;
+    // A large file takes the file system milliseconds to remove: the writer's thread does it, so
+    // that neither the thread done with the download nor the next download waits for it.
+    if (!mWriter)
+        mWriter = std::make_unique<cStorageWriter>();
+    const QString path = mTempFile->fileName();
+    mTempFile->setAutoRemove(false);
+    delete mTempFile;
+    mTempFile = nullptr;
+    mWriter->RemoveLater(path);
 }
 
 bool cRunnerQuendleConfigClient::WritePending(bool last)
 {
     if (mPending.IsEmpty())
         return true;
-    if (last && !mWriter) {
-        // All of a small download: no thread for it.
+    if (last && !mWriterOnFile) {
+        // All of a small download: written at once.
         const bool written = mPending.WriteTo(*mTempFile);
         mPending.Clear();
         return written || EndWriting(false);
     }
-    if (!mWriter)
-        mWriter = std::make_unique<cStorageWriter>(*mTempFile);
+    if (!mWriterOnFile) {
+        if (!mWriter)
+            mWriter = std::make_unique<cStorageWriter>();
+        mWriter->Begin(*mTempFile);
+        mWriterOnFile = true;
+    }
     if (!mWriter->Write(std::move(mPending))) {
         EndWriting(false);
         return false;

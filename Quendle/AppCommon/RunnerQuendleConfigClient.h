@@ -51,6 +51,8 @@ private:
     /// Ends the writer, and with it the file when `keep` is false or a write failed; true when
     /// everything handed over is in the file.
     bool EndWriting(bool keep);
+    /// Closes the file and has the writer's thread remove it.
+    void RemoveTempFile();
 
     /// Bytes are written in blocks of this size: the file system takes large writes at several
     /// times the speed of chunk-sized ones.
@@ -61,6 +63,8 @@ private:
     std::mutex mStorageMutex;
     QTemporaryFile* mTempFile = nullptr;
     cStorageBlock mPending;
-    // Writes the blocks of the current download while the next fills; made at its first block.
+    // Writes the blocks of each download while the next fills, and removes the files done with;
+    // made when first needed, then kept.
     std::unique_ptr<cStorageWriter> mWriter;
+    bool mWriterOnFile = false; // the writer writes the current file
 };

@@ -1,5 +1,6 @@
 #include "Quendle/AppCommon/StorageWriter.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
 
@@ -101,8 +102,13 @@ QByteArray cStorageBlock::ToByteArray() const
 
 // ---- writer ------------------------------------------------------------------------------
 
+cStorageWriter::cStorageWriter()
+    : mThread([this] { Run(); })
+{
+}
+
 cStorageWriter::cStorageWriter(QIODevice& file)
-    : mFile(file)
+    : mFile(&file)
     , mThread([this] { Run(); })
 {
 }
@@ -118,11 +124,18 @@ cStorageWriter::~cStorageWriter()
     mThread.join();
 }
 
+void cStorageWriter::Begin(QIODevice& file)
+{
+    std::lock_guard<std::mutex> locker(mLock);
+    mFile = &file;
+    mFailed = false;
+}
+
 bool cStorageWriter::Write(cStorageBlock block)
 {
     std::unique_lock<std::mutex> locker(mLock);
     mChanged.wait(locker, [this] { return mFailed || int(mWaiting.size()) < kMostWaiting; });
-    if (mFailed)
+    if (mFailed || !mFile)
         return false;
     mWaiting.push_back(std::move(block));
     locker.unlock();
@@ -137,6 +150,23 @@ bool cStorageWriter::Finish()
     return !mFailed;
 }
 
+void cStorageWriter::Drop()
+{
+    std::unique_lock<std::mutex> locker(mLock);
+    mWaiting.clear();
+    mChanged.wait(locker, [this] { return !mWriting; });
+    mFile = nullptr;
+}
+
+void cStorageWriter::RemoveLater(const QString& path)
+{
+    {
+        std::lock_guard<std::mutex> locker(mLock);
+        mRemovals.push_back(QFile::encodeName(path));
+    }
+    mChanged.notify_all();
+}
+
 cStorageBlock cStorageWriter::TakeSpare()
 {
     std::lock_guard<std::mutex> locker(mLock);
@@ -147,14 +177,24 @@ void cStorageWriter::Run()
 {
     std::unique_lock<std::mutex> locker(mLock);
     for (;;) {
-        mChanged.wait(locker, [this] { return mStop || !mWaiting.empty(); });
+        mChanged.wait(locker, [this] { return mStop || !mWaiting.empty() || !mRemovals.empty(); });
+        if (!mRemovals.empty() && (mWaiting.empty() || mStop)) {
+            // Files to remove were done with before anything now queued was written.
+            const QByteArray path = std::move(mRemovals.front());
+            mRemovals.pop_front();
+            locker.unlock();
+            ::unlink(path.constData());
+            locker.lock();
+            continue;
+        }
         if (mStop)
             return;
         cStorageBlock block = std::move(mWaiting.front());
         mWaiting.pop_front();
         mWriting = true;
+        QIODevice& file = *mFile;
         locker.unlock();
-        const bool written = block.WriteTo(mFile);
+        const bool written = block.WriteTo(file);
         block.Clear();
         locker.lock();
         mWriting = false;

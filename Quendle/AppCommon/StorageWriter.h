@@ -3,6 +3,7 @@
 #include "ZUNet/Core/ZUNetMessage.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <condition_variable>
 #include <deque>
@@ -47,22 +48,32 @@ private:
 
 /// Writes blocks to a file on a thread of its own, in order, while the caller fills the next: a
 /// download's dispatch is not held up by the file system. At most one block waits; the caller
-/// waits for room beyond that, so memory stays bounded whatever the file system's pace.
+/// waits for room beyond that, so memory stays bounded whatever the file system's pace. One writer
+/// serves one file after another, and removes the files it is given on its thread too: a large
+/// file takes the file system milliseconds to remove.
 class cStorageWriter
 {
 public:
-    /// `file` is open for writing and is used only by the writer's thread until `Finish` returns
-    /// or the writer is destroyed.
+    /// A writer with no file yet (`Begin`).
+    cStorageWriter();
+    /// A writer for `file`, as `Begin`.
     explicit cStorageWriter(QIODevice& file);
-    /// Drops what still waits and joins the thread.
+    /// Drops what still waits, removes the files it was given and joins the thread.
     ~cStorageWriter();
     cStorageWriter(const cStorageWriter&) = delete;
     cStorageWriter& operator=(const cStorageWriter&) = delete;
 
+    /// Writes to `file` from now on. `file` is open for writing and is used only by the writer's
+    /// thread until `Finish` or `Drop` returns; the file before it is done with (`Finish`, `Drop`).
+    void Begin(QIODevice& file);
     /// Queues the block; false once a write has failed (nothing more is written then).
     bool Write(cStorageBlock block);
     /// Waits until every queued block is written; false when one was not.
     bool Finish();
+    /// Forgets the blocks still waiting and waits out a write under way: the file may go.
+    void Drop();
+    /// Removes the file at `path` on the writer's thread, after what is queued before it.
+    void RemoveLater(const QString& path);
     /// A block already written, cleared, for the next fill (empty when there is none).
     cStorageBlock TakeSpare();
 
@@ -71,10 +82,11 @@ private:
 
     void Run();
 
-    QIODevice& mFile;
+    QIODevice* mFile = nullptr;
     std::mutex mLock;
     std::condition_variable mChanged;
     std::deque<cStorageBlock> mWaiting;
+    std::deque<QByteArray> mRemovals; // paths, encoded for the file system
     cStorageBlock mSpare;
     bool mWriting = false;
     bool mFailed = false;

@@ -2,6 +2,7 @@
 
 #include "ZUNet/Core/ZUNetMessage.h"
 #include "ZUNet/Core/ZUNetTypes.h"
+#include "ZUNet/QT/ZUNetWire.h"
 
 #include <memory>
 
@@ -51,6 +52,11 @@ public:
     UBYTE* DataSpace(ULONG& room);
     /// `count` bytes, at most the room `DataSpace` gave, were written where it pointed.
     void DataWritten(ULONG count);
+    /// The data length of the object frame being read (its header read whole), 0 anywhere else.
+    UWORD FrameDataLength() const
+    {
+        return mState == IN_OBJECT_FRAME && mByteCounter >= ZUNetWire::kObjectHeaderLength ? mMessage.mLength : 0;
+    }
     /// Forgets a partly received frame; the next byte is parsed as between frames.
     void Reset();
 

@@ -387,7 +387,7 @@ void cTCPConnection::Receive()
     // The frames of one read wake the dispatcher once.
     const cRegistryRouter::cWakeBatch batch;
     if (!mReceiveBuffer)
-        mReceiveBuffer.reset(new UBYTE[kTcpReadChunk]);
+        mReceiveBuffer.reset(new UBYTE[kReceiveBufferLength]);
     UBYTE* const buffer = mReceiveBuffer.get();
     // What the device holds: for a socket, only the byte or so Qt read before telling us.
     for (;;) {
@@ -407,10 +407,11 @@ void cTCPConnection::Receive()
         ReceiveDirect(fd);
 }
 
-// Reads the socket itself, in large blocks, and a large frame's data straight into the message,
-// which the router then takes as it is: a download's bytes are not copied on their way to the
-// router. Only what the socket holds is read, so that its end and its errors stay for Qt to find
-// and report. Only this thread closes the descriptor.
+// Reads the socket itself, all it holds at once, and large frames' data straight into their
+// messages, which the router then takes as they are: a download's bytes are not copied on their
+// way to the router, and one system call takes up to a megabyte of it. Only what the socket holds
+// is read, so that its end and its errors stay for Qt to find and report. Only this thread closes
+// the descriptor.
 void cTCPConnection::ReceiveDirect(int fd)
 {
     // A frame's data is read in place once this much of it is still to come.
@@ -436,29 +437,46 @@ void cTCPConnection::ReceiveDirect(int fd)
         ULONG room = 0;
         UBYTE* space = mByeReceived.load() ? nullptr : Parser().DataSpace(room);
         const bool intoFrame = space && room >= kReadIntoFrame;
-        // Into a frame go its data and, in the same call, its end byte and the next frame's header
-        // to the buffer, so that a large frame after it is read into its own data too. Among large
-        // frames a read into the buffer also stops at the next frame's header.
-        iovec pieces[2];
-        ULONG wanted = 0;
+        // Into a frame go its data and, in the same call, as many whole frames after it as the
+        // socket holds, each into a message of its own on the guess that it is as long as this
+        // one (a download's chunks are), and the next frame's end byte and header to the buffer,
+        // so that the read after it starts in that frame's data too. Among large frames a read
+        // into the buffer also stops at the next frame's header.
+        iovec pieces[2 + 2 * kMostFramesReadAhead];
+        int pieceCount = 0;
+        int ahead = 0;
+        UWORD aheadLength = 0;
         if (intoFrame) {
-            pieces[0] = iovec { space, room };
-            wanted = room + kObjectFrameOverhead;
+            pieces[pieceCount++] = iovec { space, room };
+            aheadLength = Parser().FrameDataLength();
+            const ULONG frame = kObjectFrameOverhead + aheadLength;
+            // Each frame taken ahead is checked by its end byte, which must come in the same read.
+            if (available > room + frame)
+                ahead = int(std::min<ULONG>({ (available - room - 1) / frame, ULONG(kMostFramesReadAhead),
+                    std::max<ULONG>(kMostBytesReadAhead / frame, 1) }));
+            if (mAheadMessages.size() < std::size_t(ahead))
+                mAheadMessages.resize(std::size_t(ahead));
+            for (int i = 0; i < ahead; ++i) {
+                mAheadMessages[std::size_t(i)].SetLength(aheadLength);
+                pieces[pieceCount++] = iovec { mAheadHeaders[i], kObjectFrameOverhead };
+                pieces[pieceCount++] = iovec { mAheadMessages[std::size_t(i)].mDataBuffer, aheadLength };
+            }
+            pieces[pieceCount++] = iovec { buffer, kObjectFrameOverhead };
         } else {
-            wanted = mReadingLargeFrames ? room + kObjectFrameOverhead : ULONG(kTcpReadChunk);
-            pieces[0] = iovec { buffer, wanted };
+            pieces[pieceCount++]
+                = iovec { buffer, mReadingLargeFrames ? room + kObjectFrameOverhead : ULONG(kReceiveBufferLength) };
         }
-        wanted = std::min(wanted, available);
-        int pieceCount = 1;
-        if (pieces[0].iov_len >= wanted) {
-            pieces[0].iov_len = wanted;
-        } else {
-            pieces[1] = iovec { buffer, wanted - pieces[0].iov_len };
-            pieceCount = 2;
+        // No more than the socket holds.
+        ULONG wanted = available;
+        int used = 0;
+        while (used < pieceCount && wanted > 0) {
+            pieces[used].iov_len = std::min<std::size_t>(pieces[used].iov_len, wanted);
+            wanted -= ULONG(pieces[used].iov_len);
+            ++used;
         }
         msghdr message {};
         message.msg_iov = pieces;
-        message.msg_iovlen = pieceCount;
+        message.msg_iovlen = std::size_t(used);
         const ssize_t count = ::recvmsg(fd, &message, MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
             continue;
@@ -471,15 +489,66 @@ void cTCPConnection::ReceiveDirect(int fd)
             Parser().DataWritten(inFrame);
             parsed -= inFrame;
             mReadingLargeFrames = true;
+            if (parsed > 0 && !mByeReceived.load())
+                ParseReadAhead(ahead, aheadLength, parsed);
+        } else if (parsed > 0 && !mByeReceived.load()) {
+            Parser().FeedInPlace(buffer, parsed);
         }
         if (parsed > 0 && !mByeReceived.load()) {
-            Parser().FeedInPlace(buffer, parsed);
             // Still among large frames while one's data or header is being read; back to large
             // reads at the first small frame.
             ULONG next = 0;
             const bool inHeader = Parser().GetState() == cFrameParser::IN_OBJECT_FRAME && !Parser().DataSpace(next);
             mReadingLargeFrames = mReadingLargeFrames && (inHeader || next >= kReadIntoFrame);
         }
+    }
+}
+
+// The `count` bytes after the current frame's data lie in turn in each frame taken ahead's header
+// (with the end byte before it), in its data, then in the buffer. A frame taken ahead is handed
+// on as it lies when its header has the guessed length and its end byte is right; from the first
+// that is not, everything goes through the parser, as if read into the buffer.
+void cTCPConnection::ParseReadAhead(int ahead, UWORD length, ULONG count)
+{
+    const ULONG frame = kObjectFrameOverhead + length;
+    const ULONG aheadBytes = ULONG(ahead) * frame;
+    UBYTE* const buffer = mReceiveBuffer.get();
+    // The current frame's end byte.
+    Parser().Feed(ahead > 0 ? mAheadHeaders[0] : buffer, 1);
+    ULONG done = 1;
+    bool guessed = Parser().GetState() == cFrameParser::BETWEEN_FRAMES;
+    for (int i = 0; guessed && i < ahead && !mByeReceived.load(); ++i) {
+        const UBYTE* const header = mAheadHeaders[i];
+        const ULONG endAt = ULONG(i + 1) * frame;
+        if (count <= endAt)
+            break;
+        const UBYTE end = i + 1 < ahead ? mAheadHeaders[i + 1][0] : buffer[0];
+        const auto word = [header](int w) { return UWORD((header[2 + 2 * w] << 8) | header[3 + 2 * w]); };
+        if (header[1] != kObjectFrameStart || word(4) != length || end != kObjectFrameEnd)
+            break;
+        cZUNetMessage& message = mAheadMessages[std::size_t(i)];
+        message.SetAddress(word(0), word(1), word(2), word(3));
+        message.SetLength(length);
+        PostToRegistry(message, true);
+        done = endAt + 1;
+    }
+    // The rest, piece by piece.
+    while (done < count && !mByeReceived.load()) {
+        if (done >= aheadBytes) {
+            Parser().FeedInPlace(buffer + (done - aheadBytes), count - done);
+            return;
+        }
+        const ULONG i = done / frame;
+        const ULONG at = done % frame;
+        ULONG piece = 0;
+        if (at < kObjectFrameOverhead) {
+            piece = std::min(kObjectFrameOverhead - at, count - done);
+            Parser().Feed(mAheadHeaders[i] + at, piece);
+        } else {
+            piece = std::min(frame - at, count - done);
+            Parser().Feed(mAheadMessages[i].mDataBuffer + (at - kObjectFrameOverhead), piece);
+        }
+        done += piece;
     }
 }
 

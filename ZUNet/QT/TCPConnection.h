@@ -2,6 +2,7 @@
 
 #include "ZUNet/Core/NetworkInterface.h"
 #include "ZUNet/QT/ConnectionBaseQt.h"
+#include "ZUNet/QT/ZUNetWire.h"
 
 #include <QIODevice>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QAbstractSocket;
 class QSocketNotifier;
@@ -34,6 +36,13 @@ public:
     static constexpr ULONG kMostPulledPerTurn = 2u << 20;
     /// The most frames asked of a bulk source at once.
     static constexpr ULONG kMostFramesPerPull = 32;
+    /// The link reads its socket into a buffer of this size while no large frame is being read.
+    static constexpr ULONG kReceiveBufferLength = 256u << 10;
+    /// While large frames come in, one read also takes up to this many frames after the current
+    /// one, each straight into a message of its own, guessing they are as long as it is.
+    static constexpr int kMostFramesReadAhead = 32;
+    /// The most bytes one read takes ahead so.
+    static constexpr ULONG kMostBytesReadAhead = 1u << 20;
 
     /// `device` (normally the connection's QTcpSocket) is not owned and lives on the link's
     /// thread, as the link does.
@@ -91,6 +100,9 @@ private:
     void WriteTransmitQueue();
     void SendHelloPayload(UBYTE kind, UWORD localUdpPort);
     void ReceiveDirect(int fd);
+    /// Hands on the frames a read took ahead (`count` bytes after the current frame's data) and
+    /// parses whatever the guess did not cover.
+    void ParseReadAhead(int ahead, UWORD length, ULONG count);
     // Direct writing; every one of these runs with the transmit-queue lock held.
     void SendFrame(const UBYTE* frame, ULONG length, cFrameBlock owned = cFrameBlock());
     bool WriteQueuedFramesDirect(tTransmitQueueLock& locker);
@@ -123,4 +135,8 @@ private:
     QSocketNotifier* mWriteNotifier = nullptr; // link thread only
     std::unique_ptr<UBYTE[]> mReceiveBuffer; // link thread only; made at the first read
     bool mReadingLargeFrames = false; // link thread only: the last frame's data was read into it
+    // Link thread only: where a read puts each frame it takes ahead, the end byte before it and its
+    // header, then its data.
+    UBYTE mAheadHeaders[kMostFramesReadAhead][ZUNetWire::kObjectFrameOverhead] = {};
+    std::vector<cZUNetMessage> mAheadMessages;
 };

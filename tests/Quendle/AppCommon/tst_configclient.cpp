@@ -252,8 +252,17 @@ void tst_ConfigClient::signInAndDownload()
     QVERIFY(QFile::exists(path));
     mClient->SetDownloadHasBeenProcessed();
     QVERIFY(!mClient->ConfigDataTempFile());
-    QVERIFY(!QFile::exists(path));
     QVERIFY(!mClient->DownloadInProgress());
+    // Removed on the client's writer thread, not on the caller's.
+    QTRY_VERIFY(!QFile::exists(path));
+    // The next download writes a file of its own with the same writer.
+    mClient->DownloadRunnerConfig(Desktop, {});
+    Pump([&] { return done.count() == 2; });
+    QCOMPARE(DownloadedBytes(), bytes);
+    const QString next = mClient->ConfigDataTempFile()->fileName();
+    // A client that ends removes the file it still holds before it is gone.
+    mClient.reset();
+    QVERIFY(!QFile::exists(next));
 }
 
 void tst_ConfigClient::refusedSignIn_data()

@@ -217,6 +217,8 @@ private Q_SLOTS:
     void tcpCarriesFramesBothWays();
     void tcpReceivesLargeAndSmallFramesInOrder_data();
     void tcpReceivesLargeAndSmallFramesInOrder();
+    void tcpReceivesFramesSplitAnywhere_data();
+    void tcpReceivesFramesSplitAnywhere();
     void tcpPeerByeIsAnsweredOnce();
     void tcpByeLeavesADescriptorReusedMeanwhileAlone();
     void tcpCloseSendsBye();
@@ -277,7 +279,8 @@ void tst_LinksLoopback::tcpCarriesFramesBothWays()
 void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder_data()
 {
     // Data lengths of the frames the peer sends back to back; -1 is a large frame whose end byte
-    // is wrong, which is dropped while the frames around it arrive.
+    // is wrong, which is dropped while the frames around it arrive; -2 a large frame whose data
+    // bytes are all end bytes.
     QTest::addColumn<QVector<int>>("lengths");
     QTest::newRow("download chunks") << QVector<int>(40, 32004);
     QTest::newRow("chunks and small frames in turn")
@@ -287,6 +290,15 @@ void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder_data()
     QTest::newRow("largest frames") << QVector<int>(12, 65535);
     QTest::newRow("small frames after chunks") << (QVector<int>(6, 32004) + QVector<int>(300, 7));
     QTest::newRow("wrong end byte among chunks") << QVector<int> { 32004, 32004, -1, 32004, 5, -1, 6, 32004 };
+    // A read that takes frames ahead guesses each is as long as the one before.
+    QTest::newRow("chunks of another length among chunks")
+        << (QVector<int>(8, 32004) + QVector<int> { 20000, 32004, 32005, 65535 } + QVector<int>(8, 32004));
+    QTest::newRow("wrong end bytes among many chunks")
+        << (QVector<int>(10, 32004) + QVector<int> { -1, -1 } + QVector<int>(10, 32004) + QVector<int> { -1 });
+    QTest::newRow("shorter chunk with end bytes where a guess would end it")
+        << (QVector<int>(12, 32004) + QVector<int> { 20000, -2, -2 } + QVector<int>(12, 32004)
+               + QVector<int> { 20000, -2, -2 } + QVector<int>(4, 32004));
+    QTest::newRow("small frame after many chunks") << (QVector<int>(30, 32004) + QVector<int> { 0, 32004, 1 });
 }
 
 // Frames of any size, as many as the socket holds at once, arrive whole and in order however the
@@ -305,10 +317,11 @@ void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder()
     QByteArray stream;
     QVector<QByteArray> expected;
     for (int i = 0; i < lengths.size(); ++i) {
-        const bool broken = lengths[i] < 0;
-        QByteArray data(broken ? 32004 : lengths[i], Qt::Uninitialized);
+        const bool broken = lengths[i] == -1;
+        const bool endBytes = lengths[i] == -2;
+        QByteArray data(lengths[i] < 0 ? 32004 : lengths[i], Qt::Uninitialized);
         for (int j = 0; j < data.size(); ++j)
-            data[j] = char(i * 31 + j * 7);
+            data[j] = endBytes ? char(ZUNetWire::kObjectFrameEnd) : char(i * 31 + j * 7);
         QByteArray frame = cFrameWriter::ObjectFrame(MakeMessage(probe.GetHandle(), UWORD(PARAMETER_BASE + i), data));
         if (broken)
             frame[frame.size() - 1] = char(0x55);
@@ -321,7 +334,7 @@ void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder()
     QTRY_COMPARE_WITH_TIMEOUT((router.Drain(), probe.mReceived.size()), expected.size(), 20000);
     int at = 0;
     for (int i = 0; i < lengths.size(); ++i) {
-        if (lengths[i] < 0)
+        if (lengths[i] == -1)
             continue;
         QCOMPARE(probe.mReceived.at(at).mMethod, UWORD(PARAMETER_BASE + i));
         QCOMPARE(probe.mReceived.at(at).mConnectionId, UWORD(7));
@@ -331,6 +344,60 @@ void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder()
     QCOMPARE(capture.Lines().count(QStringLiteral(
                  "ERROR: ERROR - Invalid ZUNetMessage Data Packet! - No message delimiter mConnectionId = 7")),
         int(std::count(lengths.begin(), lengths.end(), -1)));
+    QCOMPARE(router.Router().MessagePool().LargePool().GetHeapUsed(), ULONG(0));
+}
+
+void tst_LinksLoopback::tcpReceivesFramesSplitAnywhere_data()
+{
+    QTest::addColumn<int>("split");
+    // Around each frame's first bytes, its header's end and its end byte: the link has read the
+    // first part before the rest comes.
+    constexpr int kFrame = 32004 + 12;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (const int offset : { -1, 0, 1, 2, 11, 12, 13, 4096, kFrame - 4097 }) {
+            const int split = frame * kFrame + offset;
+            if (split > 0)
+                QTest::newRow(qPrintable(QStringLiteral("frame %1 %2").arg(frame).arg(offset))) << split;
+        }
+    }
+}
+
+// Chunks in two writes, the first read whole before the second is sent, whatever the frame the
+// split falls in: each arrives once, whole and in order.
+void tst_LinksLoopback::tcpReceivesFramesSplitAnywhere()
+{
+    QFETCH(int, split);
+    cRouterFixture router;
+    cProbeObject probe("probe");
+    probe.mSwallowAll = true;
+    sTcpPair pair;
+    QVERIFY(pair.Connect());
+    cTCPConnection link(*pair.mLinkSide, 7);
+    QVERIFY(link.WritesDirectly());
+
+    QByteArray stream;
+    QVector<QByteArray> expected;
+    for (int i = 0; i < 12; ++i) {
+        QByteArray data(i == 11 ? 3 : 32004, Qt::Uninitialized);
+        for (int j = 0; j < data.size(); ++j)
+            data[j] = char(i * 29 + j * 5);
+        stream += cFrameWriter::ObjectFrame(MakeMessage(probe.GetHandle(), UWORD(PARAMETER_BASE + i), data));
+        expected.append(data);
+    }
+    const int linkFd = int(pair.mLinkSide->socketDescriptor());
+    const auto held = [linkFd] {
+        int count = 0;
+        return ::ioctl(linkFd, FIONREAD, &count) == 0 ? count : -1;
+    };
+    pair.mPeer.write(stream.left(split));
+    QVERIFY(pair.mPeer.waitForBytesWritten(5000));
+    QTRY_COMPARE_WITH_TIMEOUT((router.Drain(), held()), 0, 5000);
+    pair.mPeer.write(stream.mid(split));
+    QTRY_COMPARE_WITH_TIMEOUT((router.Drain(), probe.mReceived.size()), expected.size(), 20000);
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(probe.mReceived.at(i).mMethod, UWORD(PARAMETER_BASE + i));
+        QVERIFY2(MessageData(probe.mReceived.at(i)) == expected.at(i), qPrintable(QString::number(i)));
+    }
     QCOMPARE(router.Router().MessagePool().LargePool().GetHeapUsed(), ULONG(0));
 }
 
