@@ -9,8 +9,13 @@ import "qrc:/Widgets"
 Rectangle {
     id: contentPage
 
+    // The made views, each at its place in the walk of its set's widgets (top-level views by their
+    // rank, a container's children after it in their order), whatever order they are made in.
     property var dynamicallyCreatedLandscapeItems: []
     property var dynamicallyCreatedPortraitItems: []
+    // Beside each list, its views' places: [rank], then a child's index below each container.
+    property var landscapeItemPlaces: []
+    property var portraitItemPlaces: []
     // widget id -> pending creations of that id, one per layout set: ids repeat across layouts.
     property var widgetIdToIncubatorLookup: ({})
     // View URL -> its component: one per view type, not one per widget.
@@ -40,6 +45,11 @@ Rectangle {
     // order: beginning a view's creation costs too, and thousands begun at once held the window
     // for half a second.
     property int viewsBegunAtOnceBound: 512
+    // And both stop once createContent has taken about a frame: 128 heavy views (faders, meters)
+    // made at once held the window 80-135 ms. The slices make the rest.
+    property int atOnceMilliseconds: 12
+    // When the last createContent stopped making and beginning views (Date.now()).
+    property real atOnceDeadline: 0
     property var viewsToBegin: []
     property int viewsToBeginNext: 0
     // While shown views wait for their slices the page's views are kept out of the scene and shown
@@ -128,6 +138,7 @@ Rectangle {
         itemsCompletedIncubation = 0;
         viewsMadeAtOnce = 0;
         viewsBegun = 0;
+        atOnceDeadline = Date.now() + atOnceMilliseconds;
 
         var layouts = _application.currentConfig ? _application.currentConfig.layouts : null;
         var count = layouts ? layouts.count : 0;
@@ -210,7 +221,8 @@ Rectangle {
         for (i = 0; i < count; ++i) {
             var cppWidget = widgets.get(order[i]);
             var group = groupFor(addToLandscapeItems);
-            if (viewsBegun < viewsBegunAtOnceBound) {
+            // Once one waits, all after it do: the slices begin them in the stacking order.
+            if (viewsToBegin.length === 0 && viewsBegun < viewsBegunAtOnceBound && Date.now() < atOnceDeadline) {
                 ++viewsBegun;
                 createWidget(cppWidget, group, addToLandscapeItems, i);
             } else {
@@ -258,6 +270,8 @@ Rectangle {
         destroyItems(dynamicallyCreatedPortraitItems);
         dynamicallyCreatedLandscapeItems = [];
         dynamicallyCreatedPortraitItems = [];
+        landscapeItemPlaces = [];
+        portraitItemPlaces = [];
         openGroup = null;
         destroyItems(viewGroups);
         viewGroups = [];
@@ -312,8 +326,11 @@ Rectangle {
     // A top-level view comes with its `rank` in the stacking order: its z then lies a little above
     // its widget's, by the rank. Siblings of one z stack in the order they were made, and the
     // engine makes the views past those made at once in an order of its own: views of one z that
-    // overlap, later ones meant to lie above, came out the other way round.
-    function createWidget(cppWidget, parentItem, addToLandscapeItems, rank) {
+    // overlap, later ones meant to lie above, came out the other way round. `place` is the view's
+    // place in the walk of the set's widgets, [rank] for a top-level view.
+    function createWidget(cppWidget, parentItem, addToLandscapeItems, rank, place) {
+        if (place === undefined)
+            place = [rank];
         var url = _application.getQmlUrlForType(cppWidget.type);
         var component = componentForUrl[url];
         if (!component) {
@@ -334,13 +351,14 @@ Rectangle {
         }
         // A container's children need its view now; a shown widget past the bound waits its turn
         // with the hidden ones, or is hurried when asked for.
-        if (cppWidget.isContainer || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound)) {
+        if (cppWidget.isContainer
+                || (cppWidget.isVisible && viewsMadeAtOnce < viewsMadeAtOnceBound && Date.now() < atOnceDeadline)) {
             ++viewsMadeAtOnce;
             incubator.forceCompletion();
         }
 
         if (incubator.status === Component.Ready) {
-            finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems);
+            finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems, place);
             return;
         }
         if (incubator.status === Component.Error) {
@@ -368,7 +386,7 @@ Rectangle {
                 return;
             }
             if (status === Component.Ready) {
-                finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems);
+                finishCreateWidget(cppWidget, parentItem, incubator.object, addToLandscapeItems, place);
             } else if (status === Component.Error) {
                 console.log("Error creating object");
                 removePending(widgetId, addToLandscapeItems);
@@ -495,21 +513,52 @@ Rectangle {
             measureItem(children[i], holder, extent);
     }
 
-    function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
+    function finishCreateWidget(cppWidget, parentItem, widgetItem, addToLandscapeItems, place) {
         ++itemsCompletedIncubation;
         cppWidget.removeCompletionItem(contentPage);
         removePending(cppWidget.widgetId, addToLandscapeItems);
         if (addToLandscapeItems)
-            dynamicallyCreatedLandscapeItems.push(widgetItem);
+            listMadeView(dynamicallyCreatedLandscapeItems, landscapeItemPlaces, widgetItem, place);
         else
-            dynamicallyCreatedPortraitItems.push(widgetItem);
+            listMadeView(dynamicallyCreatedPortraitItems, portraitItemPlaces, widgetItem, place);
         // An item finished after the content was laid out must not show in the other orientation.
         if (!singleLayoutIsAnyOrientation)
             widgetItem.visible = addToLandscapeItems === landscape;
-        createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems);
+        createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems, place);
     }
 
-    function createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems) {
+    // Whether place `a` comes before (< 0) or after (> 0) place `b` in the walk: a container
+    // before its children.
+    function comparePlaces(a, b) {
+        var n = Math.min(a.length, b.length);
+        for (var i = 0; i < n; ++i) {
+            if (a[i] !== b[i])
+                return a[i] - b[i];
+        }
+        return a.length - b.length;
+    }
+
+    // Views are made in an order of their own (past those made at once, the engine's, or as their
+    // widgets show): each goes in at its place, mostly the end.
+    function listMadeView(items, places, item, place) {
+        var low = 0;
+        var high = items.length;
+        if (high === 0 || comparePlaces(places[high - 1], place) < 0) {
+            low = high;
+        } else {
+            while (low < high) {
+                var middle = (low + high) >> 1;
+                if (comparePlaces(places[middle], place) < 0)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+        }
+        items.splice(low, 0, item);
+        places.splice(low, 0, place);
+    }
+
+    function createSubWidgets(cppWidget, parentItem, widgetItem, addToLandscapeItems, place) {
         if (!cppWidget.isContainer)
             return;
         if (typeof widgetItem.getContainer !== "function") {
@@ -519,7 +568,8 @@ Rectangle {
         var children = cppWidget.widgetChildren;
         for (var i = 0; i < children.count; ++i) {
             var child = children.get(i);
-            createWidget(child, widgetItem.getContainer(cppWidget.getContainerLocation(child)), addToLandscapeItems);
+            createWidget(child, widgetItem.getContainer(cppWidget.getContainerLocation(child)), addToLandscapeItems,
+                         undefined, place.concat([i]));
         }
     }
 

@@ -53,6 +53,9 @@ Item {
             holder.height = 300;
             page = createTemporaryObject(pageComponent, holder);
             verify(page);
+            // The count bounds alone decide what is made at once here, whatever the machine's load;
+            // the tests of the bound by time set their own.
+            page.atOnceMilliseconds = 60000;
             moreInfoSpy.target = page;
             moreInfoSpy.clear();
         }
@@ -79,8 +82,9 @@ Item {
         // A tab container (id `id`) whose first tab shows one swatch (id + 1) and whose second,
         // hidden tab holds a swatch (id + 10) and a nested tab container (id + 20) with a swatch
         // (id + 21): three views wait for their widget to show.
-        function tabs(id) {
-            return '<Widget id="' + id + '" type="tab_container" x="0" y="0" width="1" height="1" numTabs="2">'
+        function tabs(id, z) {
+            return '<Widget id="' + id + '" type="tab_container" x="0" y="0" width="1" height="1" numTabs="2"'
+                    + (z !== undefined ? ' z="' + z + '"' : '') + '>'
                     + '<Tab tabName="A">' + swatch(id + 1, 0.1, 0.1, 0.3, 0.3, "#d02010") + '</Tab>'
                     + '<Tab tabName="B">' + swatch(id + 10, 0.5, 0.5, 0.3, 0.3, "#1040c0")
                     + '<Widget id="' + (id + 20) + '" type="tab_container" x="0" y="0" width="0.4" height="0.4"'
@@ -738,6 +742,127 @@ Item {
             compare(page.itemsCompletedIncubation, 1);
             compare(page.percentIncubationCompleted, 16);
             compare(_application.completionItemCount(), 0);
+        }
+
+        // The ids of `items`' widgets, in the list's order.
+        function widgetIds(items) {
+            return items.map(function (item) { return item ? item.cppWidget.widgetId : null; });
+        }
+
+        // Top-level widgets of `top` ({ z, ids }, ids their own and their children's in the walk) by
+        // z, then in the document's order: the walk of the page's views.
+        function walked(top) {
+            var order = top.map(function (entry, index) { return index; });
+            order.sort(function (a, b) { return (top[a].z - top[b].z) || (a - b); });
+            var ids = [];
+            for (var i = 0; i < order.length; ++i)
+                ids = ids.concat(top[order[i]].ids);
+            return ids;
+        }
+
+        // Whatever order views are made in (those left to the engine, a hidden tab's hurried last
+        // first), each set's list holds them in the page's walk: top-level views by z and then in
+        // the document's order, a container's children after it; and the page shows whole.
+        function test_madeViewsListedInTheWalksOrder_data() {
+            return [
+                { tag: "made at once", atOnce: 60000 },
+                { tag: "nothing made at once", atOnce: 0 }
+            ];
+        }
+
+        function test_madeViewsListedInTheWalksOrder(data) {
+            page.atOnceMilliseconds = data.atOnce;
+            page.viewsPerGroup = 4;
+            var tabIds = function (id) {
+                return [id, id + 1, id + 10, id + 20, id + 21];
+            };
+            var landscape = [
+                { z: 1, xml: swatch(1, 0, 0, 0.1, 0.1, colours[0]).replace("/>", ' z="1"/>'), ids: [1] },
+                { z: 0, xml: tabs(10), ids: tabIds(10) },
+                { z: 0, xml: swatch(2, 0.2, 0, 0.1, 0.1, colours[1]), ids: [2] },
+                { z: 2, xml: tabs(100, 2), ids: tabIds(100) },
+                { z: 1, xml: swatch(3, 0.4, 0, 0.1, 0.1, colours[2]).replace("/>", ' z="1"/>'), ids: [3] },
+                { z: 0, xml: tabs(200), ids: tabIds(200) }
+            ];
+            for (var i = 0; i < 8; ++i)
+                landscape.push({ z: i % 3, xml: swatch(300 + i, 0.1 * i, 0.5, 0.1, 0.1, colours[i % 3]).replace(
+                                     "/>", ' z="' + (i % 3) + '"/>'), ids: [300 + i] });
+            var portrait = [
+                { z: 0, xml: tabs(100), ids: tabIds(100) },
+                { z: 0, xml: swatch(1, 0, 0, 0.1, 0.1, colours[0]), ids: [1] },
+                { z: 0, xml: tabs(10), ids: tabIds(10) }
+            ];
+            var xml = function (top) {
+                return top.map(function (entry) { return entry.xml; }).join("");
+            };
+            _application.addLayout(2, false, 1, xml(landscape));
+            _application.addLayout(1, false, 1, xml(portrait));
+            page.createContent();
+            compare(page.itemsAddedToIncubation, 37);
+            // The hidden tabs' views, hurried the last first where the engine has not made them yet.
+            var hidden = [221, 210, 121, 110, 31, 20];
+            for (i = 0; i < hidden.length; ++i) {
+                if (page.widgetIdToIncubatorLookup[hidden[i]])
+                    page.forceCompletion(hidden[i]);
+            }
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
+            compare(widgetIds(page.dynamicallyCreatedLandscapeItems), walked(landscape));
+            compare(widgetIds(page.dynamicallyCreatedPortraitItems), walked(portrait));
+            compare(pendingCount(), 0);
+            compare(_application.completionItemCount(), 0);
+
+            verify(findChild(page, "views").visible);
+            for (var g = 0; g < page.viewGroups.length; ++g)
+                compare(page.viewGroups[g].visible, page.viewGroups[g].landscapeSet, "group " + g);
+            for (i = 0; i < page.dynamicallyCreatedLandscapeItems.length; ++i) {
+                var view = page.dynamicallyCreatedLandscapeItems[i];
+                compare(view.visible, view.cppWidget.isVisible, "landscape view of " + view.cppWidget.widgetId);
+            }
+            for (i = 0; i < page.dynamicallyCreatedPortraitItems.length; ++i)
+                verify(!page.dynamicallyCreatedPortraitItems[i].visible, "portrait view " + i + " hidden");
+        }
+
+        // A page with more than createContent makes in its time: what is left is begun and made by
+        // the slices, and every view is made, listed in the walk and shown, below the count bounds
+        // as past them.
+        function test_pagePastTheTimeBoundMadeWhole_data() {
+            return [
+                { tag: "within the count bounds", count: 60 },
+                { tag: "past the count bounds", count: 700 }
+            ];
+        }
+
+        function test_pagePastTheTimeBoundMadeWhole(data) {
+            page.atOnceMilliseconds = 0;
+            page.viewsPerGroup = 16;
+            var top = [];
+            for (var i = 0; i < data.count; ++i) {
+                var z = (i * 7) % 3;
+                top.push({ z: z, ids: [i + 1], xml: swatch(i + 1, (i % 20) * 0.05, Math.floor(i / 20) % 20 * 0.05, 0.05,
+                                                            0.05, colours[i % 3]).replace("/>", ' z="' + z + '"/>') });
+            }
+            _application.addLayout(2, false, 1, top.map(function (entry) { return entry.xml; }).join(""));
+            var views = findChild(page, "views");
+            page.createContent();
+            compare(page.itemsAddedToIncubation, data.count);
+            compare(page.itemsCompletedIncubation, 0);
+            compare(page.viewsToBegin.length, data.count);
+            verify(page.filling);
+            verify(!views.visible);
+
+            tryCompare(page, "percentIncubationCompleted", 100);
+            tryCompare(page, "revealing", false);
+            verify(!page.filling);
+            verify(views.visible);
+            compare(page.itemsCompletedIncubation, data.count);
+            compare(pendingCount(), 0);
+            compare(_application.completionItemCount(), 0);
+            compare(widgetIds(page.dynamicallyCreatedLandscapeItems), walked(top));
+            for (i = 0; i < data.count; ++i)
+                verify(page.dynamicallyCreatedLandscapeItems[i].visible, "view " + i + " shown");
+            for (var g = 0; g < page.viewGroups.length; ++g)
+                verify(page.viewGroups[g].visible, "group " + g + " shown");
         }
 
         function test_connectionBanner_data() {
