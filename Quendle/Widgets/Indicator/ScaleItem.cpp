@@ -1,0 +1,507 @@
+#include "Quendle/Widgets/Indicator/ScaleItem.h"
+
+#include "ZUNet/Core/HandOver.h"
+
+#include <QAbstractItemModel>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGFlatColorMaterial>
+#include <QSGGeometry>
+#include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+
+const QString kCacheName = QStringLiteral("zunetScaleLabelCache");
+
+/// The largest side of a label's image, in device pixels.
+constexpr int kMaxImageSide = 4096;
+
+QFont LabelFont(const QString& family, int pixelSize)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+/// The scale's root node: the lines and labels under it, and the label images they draw, held so
+/// long as they do.
+class cScaleNode : public QSGNode
+{
+public:
+    ~cScaleNode() override { RemoveChildren(); }
+
+    /// Takes `children` in place of the nodes it had, and `textures` in place of theirs.
+    void Replace(const std::vector<QSGNode*>& children, std::vector<std::shared_ptr<QSGTexture>> textures)
+    {
+        RemoveChildren();
+        for (QSGNode* child : children)
+            appendChildNode(child);
+        // Only now are the old images let go: those the new labels share are kept.
+        mTextures = std::move(textures);
+    }
+
+private:
+    void RemoveChildren()
+    {
+        while (QSGNode* child = firstChild()) {
+            removeChildNode(child);
+            delete child;
+        }
+    }
+
+    std::vector<std::shared_ptr<QSGTexture>> mTextures;
+};
+
+} // namespace
+
+/// A window's label images, one for each text, font, size, colour and turn, shared by its scales.
+/// Made on the GUI thread as a scale enters the window; used and emptied on the render thread (its
+/// paint-node updates, the scene graph's end). An image goes when the last label drawing it does.
+class cScaleLabelCache : public QObject
+{
+public:
+    static cScaleLabelCache* Of(QQuickWindow* window)
+    {
+        if (!window)
+            return nullptr;
+        auto* cache
+            = dynamic_cast<cScaleLabelCache*>(window->findChild<QObject*>(kCacheName, Qt::FindDirectChildrenOnly));
+        return cache ? cache : new cScaleLabelCache(window);
+    }
+
+    /// The image of `text` as the key gives it; null for an empty one or one too large.
+    std::shared_ptr<QSGTexture> Texture(
+        const QString& text, const QString& family, int pixelSize, QRgb colour, bool turned, qreal dpr)
+    {
+        const QString key = QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6")
+                                .arg(text, family)
+                                .arg(pixelSize)
+                                .arg(colour)
+                                .arg(turned ? 1 : 0)
+                                .arg(dpr);
+        auto found = mTextures.constFind(key);
+        if (found != mTextures.constEnd()) {
+            if (std::shared_ptr<QSGTexture> texture = found->lock())
+                return texture;
+        }
+        const QImage image = Render(text, family, pixelSize, colour, turned, dpr);
+        if (image.isNull())
+            return nullptr;
+        std::shared_ptr<QSGTexture> texture(mWindow->createTextureFromImage(image,
+            QQuickWindow::CreateTextureOptions(
+                QQuickWindow::TextureCanUseAtlas | QQuickWindow::TextureHasAlphaChannel)));
+        if (!texture)
+            return nullptr;
+        mTextures.insert(key, texture);
+        if (mTextures.size() > mPruneAt)
+            Prune();
+        return texture;
+    }
+
+    static QImage Render(const QString& text, const QString& family, int pixelSize, QRgb colour, bool turned, qreal dpr)
+    {
+        const QFont font = LabelFont(family, pixelSize);
+        const QFontMetricsF metrics(font);
+        const qreal w = metrics.horizontalAdvance(text);
+        const qreal h = metrics.height();
+        const qreal width = std::ceil(w * dpr);
+        const qreal height = std::ceil(h * dpr);
+        if (!(width >= 1) || !(height >= 1) || width > kMaxImageSide || height > kMaxImageSide)
+            return {};
+        QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(QColor::fromRgba(colour));
+            painter.drawText(QPointF(0, metrics.ascent()), text);
+        }
+        if (turned) {
+            image = image.transformed(QTransform().rotate(-90));
+            image.setDevicePixelRatio(dpr);
+        }
+        return image;
+    }
+
+private:
+    explicit cScaleLabelCache(QQuickWindow* window)
+        : QObject(window)
+        , mWindow(window)
+    {
+        setObjectName(kCacheName);
+        // By then every node is gone, and with it every image; only the entries are left.
+        connect(
+            window, &QQuickWindow::sceneGraphInvalidated, this, [this] { mTextures.clear(); }, Qt::DirectConnection);
+    }
+
+    void Prune()
+    {
+        for (auto it = mTextures.begin(); it != mTextures.end();)
+            it = it->expired() ? mTextures.erase(it) : std::next(it);
+        mPruneAt = std::max(64, 2 * mTextures.size());
+    }
+
+    QQuickWindow* mWindow;
+    QHash<QString, std::weak_ptr<QSGTexture>> mTextures;
+    int mPruneAt = 64;
+};
+
+cScaleItem::cScaleItem(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(QQuickItem::ItemHasContents);
+    // Made with a parent in a window, the item is told of no scene change: the base's constructor
+    // entered the window.
+    mCache = cScaleLabelCache::Of(window());
+    // The render thread reads what the GUI thread writes while Qt holds the GUI thread in the scene
+    // graph's sync; the sanitizer learns that order at this item's address.
+    HandOverRelease(this);
+}
+
+cScaleItem::~cScaleItem()
+{
+    for (const QMetaObject::Connection& connection : mModelConnections)
+        QObject::disconnect(connection);
+}
+
+void cScaleItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    if (change == ItemSceneChange) {
+        const cHandOverScope sync(this);
+        mCache = cScaleLabelCache::Of(value.window);
+        mNodesDirty = true;
+    }
+    QQuickItem::itemChange(change, value);
+}
+
+void cScaleItem::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        SetLayoutDirty();
+}
+
+void cScaleItem::setStyle(Style style)
+{
+    if (style == mStyle)
+        return;
+    mStyle = style;
+    Q_EMIT styleChanged();
+    SetLayoutDirty();
+}
+
+void cScaleItem::setHorizontal(bool horizontal)
+{
+    if (horizontal == mHorizontal)
+        return;
+    mHorizontal = horizontal;
+    Q_EMIT horizontalChanged();
+    SetLayoutDirty();
+}
+
+void cScaleItem::setModel(QObject* model)
+{
+    auto* list = qobject_cast<QAbstractItemModel*>(model);
+    if (list == mModel.data())
+        return;
+    for (const QMetaObject::Connection& connection : mModelConnections)
+        QObject::disconnect(connection);
+    mModelConnections.clear();
+    mModel = list;
+    if (list) {
+        auto read = [this] { ReadMarks(); };
+        mModelConnections = {
+            connect(list, &QAbstractItemModel::modelReset, this, read),
+            connect(list, &QAbstractItemModel::rowsInserted, this, read),
+            connect(list, &QAbstractItemModel::rowsRemoved, this, read),
+            connect(list, &QAbstractItemModel::rowsMoved, this, read),
+            connect(list, &QAbstractItemModel::layoutChanged, this, read),
+            connect(list, &QAbstractItemModel::dataChanged, this, read),
+            connect(list, &QObject::destroyed, this,
+                [this] {
+                    mModel = nullptr;
+                    ReadMarks();
+                }),
+        };
+    }
+    Q_EMIT modelChanged();
+    ReadMarks();
+}
+
+void cScaleItem::setLabels(const QStringList& labels)
+{
+    if (labels == mLabels)
+        return;
+    mLabels = labels;
+    Q_EMIT labelsChanged();
+    ReadMarks();
+}
+
+void cScaleItem::setRatios(const QList<qreal>& ratios)
+{
+    if (ratios == mRatios)
+        return;
+    mRatios = ratios;
+    Q_EMIT ratiosChanged();
+    ReadMarks();
+}
+
+void cScaleItem::setStart(qreal start)
+{
+    if (start == mStart || std::isnan(start))
+        return;
+    mStart = start;
+    Q_EMIT startChanged();
+    SetLayoutDirty();
+}
+
+void cScaleItem::setSpan(qreal span)
+{
+    if (span == mSpan || std::isnan(span))
+        return;
+    mSpan = span;
+    Q_EMIT spanChanged();
+    SetLayoutDirty();
+}
+
+void cScaleItem::setColor(const QColor& color)
+{
+    if (color == mColor)
+        return;
+    {
+        const cHandOverScope sync(this);
+        mColor = color;
+        mNodesDirty = true;
+    }
+    Q_EMIT colorChanged();
+    update();
+}
+
+void cScaleItem::setFontFamily(const QString& fontFamily)
+{
+    if (fontFamily == mFontFamily)
+        return;
+    mFontFamily = fontFamily;
+    Q_EMIT fontFamilyChanged();
+    SetLayoutDirty();
+}
+
+void cScaleItem::setPixelSize(qreal pixelSize)
+{
+    if (pixelSize == mPixelSize || std::isnan(pixelSize))
+        return;
+    mPixelSize = pixelSize;
+    Q_EMIT pixelSizeChanged();
+    SetLayoutDirty();
+}
+
+int cScaleItem::drawnPixelSize() const
+{
+    return int(std::lround(std::clamp(mPixelSize, 1.0, qreal(kMaxPixelSize))));
+}
+
+void cScaleItem::ReadMarks()
+{
+    const int before = count();
+    std::vector<sMark> marks;
+    if (QAbstractItemModel* list = mModel.data()) {
+        const QHash<int, QByteArray> roles = list->roleNames();
+        const int labelRole = roles.key("label", -1);
+        const int ratioRole = roles.key("ratio", -1);
+        const int rows = std::min(list->rowCount(), kMaxMarks);
+        if (labelRole >= 0 && ratioRole >= 0 && rows > 0) {
+            marks.reserve(size_t(rows));
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex index = list->index(row, 0);
+                sMark mark;
+                mark.mLabel = list->data(index, labelRole).toString().left(kMaxLabelLength);
+                mark.mRatio = list->data(index, ratioRole).toDouble();
+                marks.push_back(mark);
+            }
+        }
+    } else {
+        const int rows = std::min({ mLabels.size(), mRatios.size(), kMaxMarks });
+        marks.reserve(size_t(std::max(0, rows)));
+        for (int row = 0; row < rows; ++row) {
+            sMark mark;
+            mark.mLabel = mLabels.at(row).left(kMaxLabelLength);
+            mark.mRatio = mRatios.at(row);
+            marks.push_back(mark);
+        }
+    }
+    // A ratio that is not a number has no place along the scale.
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [](const sMark& m) { return !std::isfinite(m.mRatio); }),
+        marks.end());
+    {
+        const cHandOverScope sync(this);
+        mMarks = std::move(marks);
+    }
+    SetLayoutDirty();
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+void cScaleItem::SetLayoutDirty()
+{
+    {
+        const cHandOverScope sync(this);
+        mLayoutDirty = true;
+        mNodesDirty = true;
+    }
+    polish();
+    update();
+}
+
+void cScaleItem::updatePolish()
+{
+    const cHandOverScope sync(this);
+    Layout();
+}
+
+void cScaleItem::Layout()
+{
+    if (!mLayoutDirty)
+        return;
+    mLayoutDirty = false;
+    const QFontMetricsF metrics(LabelFont(mFontFamily, drawnPixelSize()));
+    const qreal h = metrics.height();
+    const qreal w = width();
+    const qreal ht = height();
+    for (sMark& mark : mMarks) {
+        const qreal along = mStart + mSpan * (1 - mark.mRatio);
+        const qreal textWidth = mark.mLabel.isEmpty() ? 0 : metrics.horizontalAdvance(mark.mLabel);
+        if (mStyle == Fader) {
+            mark.mLine = QRectF(0, along - 1, w, 2);
+            // Turned about its centre, as an upright label would be.
+            const QPointF centre(w + textWidth / 2, along);
+            mark.mLabelRect = mHorizontal ? QRectF(centre.x() - h / 2, centre.y() - textWidth / 2, h, textWidth)
+                                          : QRectF(centre.x() - textWidth / 2, centre.y() - h / 2, textWidth, h);
+        } else if (mHorizontal) {
+            // The loud end at the right.
+            const qreal x = w - along;
+            mark.mLine = QRectF(x, 0, 1, ht);
+            mark.mLabelRect = QRectF(x - textWidth / 2, ht, textWidth, h);
+        } else {
+            mark.mLine = QRectF(0, along, w, 1);
+            mark.mLabelRect = QRectF(w, along - qreal(drawnPixelSize()) / 2, textWidth, h);
+        }
+    }
+}
+
+QString cScaleItem::labelText(int index)
+{
+    return index >= 0 && index < count() ? mMarks[size_t(index)].mLabel : QString();
+}
+
+QRectF cScaleItem::lineRect(int index)
+{
+    Layout();
+    return index >= 0 && index < count() ? mMarks[size_t(index)].mLine : QRectF();
+}
+
+QRectF cScaleItem::labelRect(int index)
+{
+    Layout();
+    return index >= 0 && index < count() ? mMarks[size_t(index)].mLabelRect : QRectF();
+}
+
+bool cScaleItem::labelTurned(int index) const
+{
+    return index >= 0 && index < count() && mStyle == Fader && mHorizontal;
+}
+
+QSGNode* cScaleItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
+{
+    const cHandOverScope sync(this);
+    QQuickWindow* shownIn = window();
+    cScaleLabelCache* cache = mCache.data();
+    if (mMarks.empty() || !shownIn || !cache) {
+        delete oldNode;
+        mNodesDirty = true;
+        return nullptr;
+    }
+    auto* node = static_cast<cScaleNode*>(oldNode);
+    if (node && !mNodesDirty)
+        return node;
+    if (!node)
+        node = new cScaleNode;
+    mNodesDirty = false;
+    Layout();
+
+    std::vector<QSGNode*> children;
+    std::vector<std::shared_ptr<QSGTexture>> textures;
+    if (shownIn->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        // The software adaptation draws no custom geometry: a rectangle node a line.
+        for (const sMark& mark : mMarks) {
+            QSGRectangleNode* line = shownIn->createRectangleNode();
+            line->setRect(mark.mLine);
+            line->setColor(mColor);
+            children.push_back(line);
+        }
+    } else {
+        // Every line in one node: two triangles a line.
+        auto* lines = new QSGGeometryNode;
+        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), int(6 * mMarks.size()));
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        QSGGeometry::Point2D* v = geometry->vertexDataAsPoint2D();
+        for (const sMark& mark : mMarks) {
+            const QRectF& r = mark.mLine;
+            const float l = float(r.left());
+            const float t = float(r.top());
+            const float rt = float(r.right());
+            const float b = float(r.bottom());
+            v[0].set(l, t);
+            v[1].set(rt, t);
+            v[2].set(l, b);
+            v[3].set(rt, t);
+            v[4].set(rt, b);
+            v[5].set(l, b);
+            v += 6;
+        }
+        lines->setGeometry(geometry);
+        lines->setFlag(QSGNode::OwnsGeometry);
+        auto* material = new QSGFlatColorMaterial;
+        material->setColor(mColor);
+        lines->setMaterial(material);
+        lines->setFlag(QSGNode::OwnsMaterial);
+        children.push_back(lines);
+    }
+
+    const qreal dpr = shownIn->effectiveDevicePixelRatio();
+    const int pixelSize = drawnPixelSize();
+    const bool turned = mStyle == Fader && mHorizontal;
+    for (const sMark& mark : mMarks) {
+        if (mark.mLabel.isEmpty())
+            continue;
+        std::shared_ptr<QSGTexture> texture
+            = cache->Texture(mark.mLabel, mFontFamily, pixelSize, mColor.rgba(), turned, dpr);
+        if (!texture)
+            continue;
+        // On whole device pixels, the image's own size: drawn sharp, not resampled.
+        const QSizeF size = QSizeF(texture->textureSize()) / dpr;
+        const QPointF at(std::round(mark.mLabelRect.x() * dpr) / dpr, std::round(mark.mLabelRect.y() * dpr) / dpr);
+        QSGImageNode* label = shownIn->createImageNode();
+        label->setTexture(texture.get());
+        label->setOwnsTexture(false);
+        label->setFiltering(QSGTexture::Linear);
+        label->setRect(QRectF(at, size));
+        children.push_back(label);
+        textures.push_back(std::move(texture));
+    }
+    node->Replace(children, std::move(textures));
+    return node;
+}
