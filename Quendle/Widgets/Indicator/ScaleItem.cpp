@@ -36,6 +36,31 @@ QFont LabelFont(const QString& family, int pixelSize)
     return font;
 }
 
+/// What makes two labels' images the same.
+struct sLabelKey {
+    QString mText;
+    QString mFamily;
+    int mPixelSize;
+    QRgb mColour;
+    bool mTurned;
+    qreal mDpr;
+
+    bool operator==(const sLabelKey& other) const
+    {
+        return mText == other.mText && mFamily == other.mFamily && mPixelSize == other.mPixelSize
+            && mColour == other.mColour && mTurned == other.mTurned && mDpr == other.mDpr;
+    }
+};
+
+uint qHash(const sLabelKey& key, uint seed = 0)
+{
+    uint hash = ::qHash(key.mText, seed);
+    for (uint part :
+        { qHash(key.mFamily), uint(key.mPixelSize), uint(key.mColour), uint(key.mTurned), ::qHash(key.mDpr, 0) })
+        hash = hash * 31 + part;
+    return hash;
+}
+
 /// The scale's root node: the lines and labels under it, and the label images they draw, held so
 /// long as they do.
 class cScaleNode : public QSGNode
@@ -86,12 +111,7 @@ public:
     std::shared_ptr<QSGTexture> Texture(
         const QString& text, const QString& family, int pixelSize, QRgb colour, bool turned, qreal dpr)
     {
-        const QString key = QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5\x1f%6")
-                                .arg(text, family)
-                                .arg(pixelSize)
-                                .arg(colour)
-                                .arg(turned ? 1 : 0)
-                                .arg(dpr);
+        const sLabelKey key { text, family, pixelSize, colour, turned, dpr };
         auto found = mTextures.constFind(key);
         if (found != mTextures.constEnd()) {
             if (std::shared_ptr<QSGTexture> texture = found->lock())
@@ -156,7 +176,7 @@ private:
     }
 
     QQuickWindow* mWindow;
-    QHash<QString, std::weak_ptr<QSGTexture>> mTextures;
+    QHash<sLabelKey, std::weak_ptr<QSGTexture>> mTextures;
     int mPruneAt = 64;
 };
 
