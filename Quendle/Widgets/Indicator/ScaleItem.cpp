@@ -61,6 +61,12 @@ uint qHash(const sLabelKey& key, uint seed = 0)
     return hash;
 }
 
+/// A label's image, cut to its ink, and where that lies from the label's top-left corner.
+struct sLabelImage {
+    std::unique_ptr<QSGTexture> mTexture;
+    QPointF mOffset;
+};
+
 /// The scale's root node: the lines and labels under it, and the label images they draw, held so
 /// long as they do.
 class cScaleNode : public QSGNode
@@ -68,14 +74,14 @@ class cScaleNode : public QSGNode
 public:
     ~cScaleNode() override { RemoveChildren(); }
 
-    /// Takes `children` in place of the nodes it had, and `textures` in place of theirs.
-    void Replace(const std::vector<QSGNode*>& children, std::vector<std::shared_ptr<QSGTexture>> textures)
+    /// Takes `children` in place of the nodes it had, and `images` in place of theirs.
+    void Replace(const std::vector<QSGNode*>& children, std::vector<std::shared_ptr<sLabelImage>> images)
     {
         RemoveChildren();
         for (QSGNode* child : children)
             appendChildNode(child);
         // Only now are the old images let go: those the new labels share are kept.
-        mTextures = std::move(textures);
+        mImages = std::move(images);
     }
 
 private:
@@ -87,7 +93,7 @@ private:
         }
     }
 
-    std::vector<std::shared_ptr<QSGTexture>> mTextures;
+    std::vector<std::shared_ptr<sLabelImage>> mImages;
 };
 
 } // namespace
@@ -107,31 +113,38 @@ public:
         return cache ? cache : new cScaleLabelCache(window);
     }
 
-    /// The image of `text` as the key gives it; null for an empty one or one too large.
-    std::shared_ptr<QSGTexture> Texture(
+    /// The image of `text` as the key gives it; null for one without ink or too large.
+    std::shared_ptr<sLabelImage> Image(
         const QString& text, const QString& family, int pixelSize, QRgb colour, bool turned, qreal dpr)
     {
         const sLabelKey key { text, family, pixelSize, colour, turned, dpr };
-        auto found = mTextures.constFind(key);
-        if (found != mTextures.constEnd()) {
-            if (std::shared_ptr<QSGTexture> texture = found->lock())
-                return texture;
+        auto found = mImages.constFind(key);
+        if (found != mImages.constEnd()) {
+            if (std::shared_ptr<sLabelImage> image = found->lock())
+                return image;
         }
-        const QImage image = Render(text, family, pixelSize, colour, turned, dpr);
-        if (image.isNull())
+        QPointF offset;
+        const QImage pixels = Render(text, family, pixelSize, colour, turned, dpr, &offset);
+        if (pixels.isNull())
             return nullptr;
-        std::shared_ptr<QSGTexture> texture(mWindow->createTextureFromImage(image,
+        auto image = std::make_shared<sLabelImage>();
+        image->mTexture.reset(mWindow->createTextureFromImage(pixels,
             QQuickWindow::CreateTextureOptions(
                 QQuickWindow::TextureCanUseAtlas | QQuickWindow::TextureHasAlphaChannel)));
-        if (!texture)
+        if (!image->mTexture)
             return nullptr;
-        mTextures.insert(key, texture);
-        if (mTextures.size() > mPruneAt)
+        image->mOffset = offset;
+        mImages.insert(key, image);
+        if (mImages.size() > mPruneAt)
             Prune();
-        return texture;
+        return image;
     }
 
-    static QImage Render(const QString& text, const QString& family, int pixelSize, QRgb colour, bool turned, qreal dpr)
+    /// The label drawn at `dpr` device pixels a pixel, cut to its ink (`offset` tells where that
+    /// lies, in pixels): the software scene graph works out what each image covers from its
+    /// rectangle, and a label's rectangle over its neighbours costs it dearly.
+    static QImage Render(
+        const QString& text, const QString& family, int pixelSize, QRgb colour, bool turned, qreal dpr, QPointF* offset)
     {
         const QFont font = LabelFont(family, pixelSize);
         const QFontMetricsF metrics(font);
@@ -142,19 +155,44 @@ public:
         if (!(width >= 1) || !(height >= 1) || width > kMaxImageSide || height > kMaxImageSide)
             return {};
         QImage image(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
+            painter.scale(dpr, dpr);
             painter.setFont(font);
             painter.setPen(QColor::fromRgba(colour));
             painter.drawText(QPointF(0, metrics.ascent()), text);
         }
-        if (turned) {
+        if (turned)
             image = image.transformed(QTransform().rotate(-90));
-            image.setDevicePixelRatio(dpr);
-        }
+        const QRect ink = InkOf(image);
+        if (ink.isEmpty())
+            return {};
+        image = image.copy(ink);
+        image.setDevicePixelRatio(dpr);
+        *offset = QPointF(ink.topLeft()) / dpr;
         return image;
+    }
+
+    /// The smallest rectangle holding every pixel of `image` that is not clear.
+    static QRect InkOf(const QImage& image)
+    {
+        int left = image.width();
+        int right = -1;
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(row[x]) == 0)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     }
 
 private:
@@ -165,18 +203,18 @@ private:
         setObjectName(kCacheName);
         // By then every node is gone, and with it every image; only the entries are left.
         connect(
-            window, &QQuickWindow::sceneGraphInvalidated, this, [this] { mTextures.clear(); }, Qt::DirectConnection);
+            window, &QQuickWindow::sceneGraphInvalidated, this, [this] { mImages.clear(); }, Qt::DirectConnection);
     }
 
     void Prune()
     {
-        for (auto it = mTextures.begin(); it != mTextures.end();)
-            it = it->expired() ? mTextures.erase(it) : std::next(it);
-        mPruneAt = std::max(64, 2 * mTextures.size());
+        for (auto it = mImages.begin(); it != mImages.end();)
+            it = it->expired() ? mImages.erase(it) : std::next(it);
+        mPruneAt = std::max(64, 2 * mImages.size());
     }
 
     QQuickWindow* mWindow;
-    QHash<sLabelKey, std::weak_ptr<QSGTexture>> mTextures;
+    QHash<sLabelKey, std::weak_ptr<sLabelImage>> mImages;
     int mPruneAt = 64;
 };
 
@@ -463,7 +501,7 @@ QSGNode* cScaleItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
     Layout();
 
     std::vector<QSGNode*> children;
-    std::vector<std::shared_ptr<QSGTexture>> textures;
+    std::vector<std::shared_ptr<sLabelImage>> images;
     if (shownIn->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
         // The software adaptation draws no custom geometry: a rectangle node a line.
         for (const sMark& mark : mMarks) {
@@ -507,21 +545,22 @@ QSGNode* cScaleItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
     for (const sMark& mark : mMarks) {
         if (mark.mLabel.isEmpty())
             continue;
-        std::shared_ptr<QSGTexture> texture
-            = cache->Texture(mark.mLabel, mFontFamily, pixelSize, mColor.rgba(), turned, dpr);
-        if (!texture)
+        std::shared_ptr<sLabelImage> image
+            = cache->Image(mark.mLabel, mFontFamily, pixelSize, mColor.rgba(), turned, dpr);
+        if (!image)
             continue;
         // On whole device pixels, the image's own size: drawn sharp, not resampled.
-        const QSizeF size = QSizeF(texture->textureSize()) / dpr;
-        const QPointF at(std::round(mark.mLabelRect.x() * dpr) / dpr, std::round(mark.mLabelRect.y() * dpr) / dpr);
+        const QSizeF size = QSizeF(image->mTexture->textureSize()) / dpr;
+        const QPointF at(std::round(mark.mLabelRect.x() * dpr) / dpr + image->mOffset.x(),
+            std::round(mark.mLabelRect.y() * dpr) / dpr + image->mOffset.y());
         QSGImageNode* label = shownIn->createImageNode();
-        label->setTexture(texture.get());
+        label->setTexture(image->mTexture.get());
         label->setOwnsTexture(false);
         label->setFiltering(QSGTexture::Linear);
         label->setRect(QRectF(at, size));
         children.push_back(label);
-        textures.push_back(std::move(texture));
+        images.push_back(std::move(image));
     }
-    node->Replace(children, std::move(textures));
+    node->Replace(children, std::move(images));
     return node;
 }
