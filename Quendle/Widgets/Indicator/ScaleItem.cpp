@@ -242,6 +242,13 @@ void cScaleItem::itemChange(ItemChange change, const ItemChangeData& value)
         const cHandOverScope sync(this);
         mCache = cScaleLabelCache::Of(value.window);
         mNodesDirty = true;
+    } else if (change == ItemDevicePixelRatioHasChanged) {
+        // The labels drawn again at the new ratio.
+        {
+            const cHandOverScope sync(this);
+            mNodesDirty = true;
+        }
+        update();
     }
     QQuickItem::itemChange(change, value);
 }
