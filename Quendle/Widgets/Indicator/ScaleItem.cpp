@@ -458,8 +458,12 @@ void cScaleItem::Layout()
         } else if (mHorizontal) {
             // The loud end at the right.
             const qreal x = w - along;
+            const qreal gap = mStyle == GainReduction ? 2 : 0;
             mark.mLine = QRectF(x, 0, 1, ht);
-            mark.mLabelRect = QRectF(x - textWidth / 2, ht, textWidth, h);
+            mark.mLabelRect = QRectF(x - textWidth / 2, ht + gap, textWidth, h);
+        } else if (mStyle == GainReduction) {
+            mark.mLine = QRectF(0, along, w, 1);
+            mark.mLabelRect = QRectF(w + 2, along - h / 2, textWidth, h);
         } else {
             mark.mLine = QRectF(0, along, w, 1);
             mark.mLabelRect = QRectF(w, along - qreal(drawnPixelSize()) / 2, textWidth, h);

@@ -51,6 +51,9 @@ public:
         /// and the label right of it, half its pixel size above the line; `horizontal` (loud end at
         /// the right), a 1 px line from the mark rightwards and the label below, centred on the mark.
         Meter,
+        /// The lines of a `Meter`, each label 2 px off the bar: upright right of it, centred on the
+        /// line; `horizontal`, below it.
+        GainReduction,
     };
     Q_ENUM(Style)
 
