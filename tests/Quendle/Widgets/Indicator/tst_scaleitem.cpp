@@ -1,7 +1,7 @@
 // A scale drawn by one item: its marks follow a fader's list as it changes (rows, labels, the list
-// going), or fixed labels and ratios; layouts' counts and lengths are bounded; where a fader's and a
-// meter's lines and labels go; and what a window draws of it: lines and labels where the item says,
-// nothing once hidden or emptied.
+// going), or fixed labels and ratios; layouts' counts and lengths are bounded; where a fader's, a
+// meter's and a gain-reduction meter's lines and labels go; and what a window draws of it: lines
+// and labels where the item says, nothing once hidden or emptied.
 #include "Quendle/Widgets/Control/FaderWidget.h"
 #include "Quendle/Widgets/Indicator/ScaleItem.h"
 
@@ -174,6 +174,10 @@ void tst_ScaleItem::layout_data()
     QTest::newRow("meter upright") << int(cScaleItem::Meter) << false << QRectF(0, 141.5, 40, 1) << false;
     // The loud end at the right: 141.5 from it.
     QTest::newRow("meter on its side") << int(cScaleItem::Meter) << true << QRectF(40 - 141.5, 0, 1, 200) << false;
+    QTest::newRow("gain reduction upright")
+        << int(cScaleItem::GainReduction) << false << QRectF(0, 141.5, 40, 1) << false;
+    QTest::newRow("gain reduction on its side")
+        << int(cScaleItem::GainReduction) << true << QRectF(40 - 141.5, 0, 1, 200) << false;
 }
 
 void tst_ScaleItem::layout()
@@ -203,8 +207,12 @@ void tst_ScaleItem::layout()
         if (!turned)
             QCOMPARE(label.left(), 40.0);
     } else if (horizontal) {
+        // Below the bar, 2 px off it for a gain-reduction meter.
         QCOMPARE(label.center().x(), line.left());
-        QCOMPARE(label.top(), 200.0);
+        QCOMPARE(label.top(), style == cScaleItem::GainReduction ? 202.0 : 200.0);
+    } else if (style == cScaleItem::GainReduction) {
+        QCOMPARE(label.left(), 42.0);
+        QCOMPARE(label.center().y(), line.top());
     } else {
         QCOMPARE(label.left(), 40.0);
         QCOMPARE(label.top(), line.top() - 6);
