@@ -8,6 +8,7 @@
 #include "Quendle/Widgets/Base/TabContainer.h"
 #include "Quendle/Widgets/Base/Widget.h"
 #include "Quendle/Widgets/Indicator/MeterClipItem.h"
+#include "Quendle/Widgets/Indicator/ScaleItem.h"
 
 #include <QtQml>
 
@@ -38,6 +39,8 @@ void RegisterWidgetsQmlTypes()
 
     // The meters' level cover, drawn by the scene graph.
     qmlRegisterType<cMeterClipItem>(kQmlModule, kQmlModuleMajor, kQmlModuleMinor, "MeterClipItem");
+    // The faders' and meters' scales, each drawn by one item.
+    qmlRegisterType<cScaleItem>(kQmlModule, kQmlModuleMajor, kQmlModuleMinor, "ScaleItem");
 }
 
 } // namespace Quendle

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import ZUQml 1.0
 import "qrc:/WidgetBase"
 
 // A fader: a knob dragged along a track, with a scale of dB marks beside it, upright or on its side.
@@ -37,29 +38,6 @@ WidgetBase {
     // The knob's top edge along the upright track.
     readonly property real knobOffset: travel * (1 - value)
     readonly property bool pressed: touchPoint.pressed
-    // The scale's marks while it shows, one for each of the widget's marks: made again whenever the
-    // widget's list is, and without a model and delegates of their own.
-    readonly property int scaleMarkCount: showScale && cppWidget ? cppWidget.faderScaleList.count : 0
-    property var scaleMarks: []
-
-    function followScale() {
-        // Hidden at once: the destruction waits for the event loop, and a frame may come first.
-        for (var i = 0; i < scaleMarks.length; ++i) {
-            scaleMarks[i].visible = false;
-            scaleMarks[i].destroy();
-        }
-        var marks = [];
-        if (scaleMarkCount > 0) {
-            var component = Qt.createComponent("qrc:/Widgets/FaderScaleMark.qml");
-            var list = cppWidget.faderScaleList;
-            for (var j = 0; j < scaleMarkCount; ++j)
-                marks.push(component.createObject(upright, { "fader": fader, "mark": list.get(j) }));
-        }
-        scaleMarks = marks;
-    }
-
-    onScaleMarkCountChanged: followScale()
-
     Connections {
         target: fader.cppWidget
         ignoreUnknownSignals: true
@@ -95,6 +73,23 @@ WidgetBase {
             overlayColour: fader.overlayColour
         }
 
+        // Every mark of the scale in one item, over the track: made again whenever the widget's
+        // list is, and the list is not asked for while the scale is hidden.
+        ScaleItem {
+            objectName: "scale"
+            width: parent.width
+            height: parent.height
+            visible: fader.showScale
+            model: fader.showScale && fader.cppWidget ? fader.cppWidget.faderScaleList : null
+            style: ScaleItem.Fader
+            horizontal: fader.horizontal
+            start: fader.knobLength / 2
+            span: fader.travel
+            color: fader.textColour
+            fontFamily: fader.fontFamily
+            pixelSize: Math.max(1, 0.03 * fader.length)
+        }
+
         RecolourableImage {
             id: knob
 
@@ -105,7 +100,7 @@ WidgetBase {
             transform: Translate {
                 y: fader.knobOffset
             }
-            // Over the scale's marks, which are made after it.
+            // Over the scale.
             z: 1
             imageIdentifier: fader.knobIdentifier
             colour: fader.knobColour

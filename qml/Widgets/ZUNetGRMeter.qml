@@ -109,34 +109,23 @@ WidgetBase {
         }
     }
 
-    Repeater {
-        model: [{ "text": "10", "level": -3 }, { "text": "20", "level": -13 }]
-
-        Item {
-            readonly property real position: grMeter.levelPosition(modelData.level)
-
-            objectName: "mark" + modelData.text
-            visible: grMeter.showMeterScale
-            x: grMeter.contentX + (grMeter.horizontal ? position : 0)
-            y: grMeter.contentY + (grMeter.horizontal ? 0 : position)
-
-            Rectangle {
-                objectName: "line"
-                width: grMeter.horizontal ? 1 : grMeter.contentWidth
-                height: grMeter.horizontal ? grMeter.contentHeight : 1
-                color: grMeter.textColour
-            }
-
-            Text {
-                objectName: "markText"
-                x: grMeter.horizontal ? -width / 2 : grMeter.contentWidth + 2
-                y: grMeter.horizontal ? grMeter.contentHeight + 2 : -height / 2
-                text: modelData.text
-                color: grMeter.textColour
-                font.family: grMeter.fontFamily
-                font.pixelSize: Math.max(1, 0.05 * (grMeter.horizontal ? grMeter.contentWidth : grMeter.contentHeight))
-            }
-        }
+    // The marks at 10 and 20 dB of reduction in one item over the bar, listed only while the scale
+    // shows.
+    ScaleItem {
+        objectName: "scale"
+        x: grMeter.contentX
+        y: grMeter.contentY
+        width: grMeter.contentWidth
+        height: grMeter.contentHeight
+        visible: grMeter.showMeterScale
+        style: ScaleItem.GainReduction
+        horizontal: grMeter.horizontal
+        span: grMeter.horizontal ? grMeter.contentWidth : grMeter.contentHeight
+        labels: grMeter.showMeterScale ? ["10", "20"] : []
+        ratios: [(-3 - grMeter.minDb) / (grMeter.maxDb - grMeter.minDb), (-13 - grMeter.minDb) / (grMeter.maxDb - grMeter.minDb)]
+        color: grMeter.textColour
+        fontFamily: grMeter.fontFamily
+        pixelSize: Math.max(1, 0.05 * (grMeter.horizontal ? grMeter.contentWidth : grMeter.contentHeight))
     }
 
     Caption {

@@ -25,35 +25,11 @@ WidgetBase {
     readonly property bool melvar: _application.melvarBuild === true
     // Grows by one ":" whenever the image behind the id changes, so the provider is asked again.
     property string imagePostfix: ""
-    property var scaleMarks: []
     property Item imageBar: null
 
     // Where a level lies along the bar, from the loud end: +18 dB at 0, -40 dB at 1.
     function fraction(db) {
         return 1 - (db - minDb) / (maxDb - minDb);
-    }
-
-    // The scale's marks while it shows, at +10, 0, -10 and -20 dB: made only then, and without a model
-    // and delegates of their own.
-    function followScale() {
-        if (showMeterScale === (scaleMarks.length > 0))
-            return;
-        var marks = [];
-        if (showMeterScale) {
-            var component = Qt.createComponent("qrc:/Widgets/MeterScaleMark.qml");
-            var levels = [["10", 10], [" 0", 0], ["10", -10], ["20", -20]];
-            for (var i = 0; i < levels.length; ++i) {
-                marks.push(component.createObject(zuNetMeter, { "meter": zuNetMeter, "label": levels[i][0],
-                                                                "db": levels[i][1] }));
-            }
-        } else {
-            // Hidden at once: the destruction waits for the event loop, and a frame may come first.
-            for (var j = 0; j < scaleMarks.length; ++j) {
-                scaleMarks[j].visible = false;
-                scaleMarks[j].destroy();
-            }
-        }
-        scaleMarks = marks;
     }
 
     // The image bar in place of the gradient, made only for a meter that shows an image: no loader
@@ -79,11 +55,9 @@ WidgetBase {
     defaultHeightFraction: 0.3
 
     onCppWidgetChanged: showFullWithoutWidget()
-    onShowMeterScaleChanged: followScale()
     onGradientBarChanged: followImageBar()
     Component.onCompleted: {
         showFullWithoutWidget();
-        followScale();
         followImageBar();
     }
 
@@ -138,6 +112,26 @@ WidgetBase {
         }
     }
 
+    // The scale's marks at +10, 0, -10 and -20 dB in one item over the bar, listed only while
+    // the scale shows.
+    ScaleItem {
+        objectName: "scale"
+        x: zuNetMeter.contentX
+        y: zuNetMeter.contentY
+        width: zuNetMeter.contentWidth
+        height: zuNetMeter.contentHeight
+        visible: zuNetMeter.showMeterScale
+        style: ScaleItem.Meter
+        horizontal: zuNetMeter.horizontal
+        span: zuNetMeter.horizontal ? zuNetMeter.contentWidth : zuNetMeter.contentHeight
+        labels: zuNetMeter.showMeterScale ? ["10", " 0", "10", "20"] : []
+        ratios: [1 - zuNetMeter.fraction(10), 1 - zuNetMeter.fraction(0), 1 - zuNetMeter.fraction(-10),
+                 1 - zuNetMeter.fraction(-20)]
+        color: zuNetMeter.textColour
+        fontFamily: zuNetMeter.fontFamily
+        pixelSize: Math.max(1, 0.03 * (zuNetMeter.horizontal ? zuNetMeter.contentWidth : zuNetMeter.contentHeight))
+    }
+
     Component {
         id: imageBarComponent
 
@@ -157,7 +151,7 @@ WidgetBase {
 
     Caption {
         objectName: "label"
-        // Over the scale's marks, which are made after it, as it was over them before.
+        // Over the scale.
         z: 1
         x: zuNetMeter.contentX + (zuNetMeter.contentWidth - width) / 2
         y: zuNetMeter.contentY + zuNetMeter.contentHeight + (zuNetMeter.horizontal ? 0.02 * zuNetMeter.contentWidth : 0)

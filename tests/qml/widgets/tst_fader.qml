@@ -33,18 +33,10 @@ Item {
             return findChild(view, "knob").transform[0].y;
         }
 
+        // The marks the scale draws: none while it is hidden.
         function marks(view) {
-            var found = 0;
-            for (var i = 0; i < view.children.length; ++i)
-                found += countMarks(view.children[i]);
-            return found;
-        }
-
-        function countMarks(item) {
-            var found = item.objectName === "scaleMark" ? 1 : 0;
-            for (var i = 0; i < item.children.length; ++i)
-                found += countMarks(item.children[i]);
-            return found;
+            var scale = findChild(view, "scale");
+            return scale.visible ? scale.count : 0;
         }
 
         function test_knobFollowsTheValue() {
@@ -61,15 +53,10 @@ Item {
 
         function test_scaleHidden() {
             var view = makeFader('x="0.1" y="0.1" width="0.1" height="0.8" showFaderScale="off"');
-            compare(marks(view), 0);
-        }
-
-        function scaleMarks(item, found) {
-            if (item.objectName === "scaleMark")
-                found.push(item);
-            for (var i = 0; i < item.children.length; ++i)
-                scaleMarks(item.children[i], found);
-            return found;
+            var scale = findChild(view, "scale");
+            verify(!scale.visible);
+            compare(scale.count, 0);
+            compare(scale.model, null);
         }
 
         function test_scaleFollowsTheWidgetsMarks_data() {
@@ -81,25 +68,42 @@ Item {
             ];
         }
 
-        // One mark for each of the widget's, in its order, with its label, its line where the knob's
-        // centre stands at it, under the knob; and none once the widget's list is emptied.
+        // One mark for each of the widget's, in its order, with its label right of the track and
+        // centred on its line, its line across the track where the knob's centre stands at it, under
+        // the knob; a label follows its mark, and none is left once the widget's list is emptied.
         function test_scaleFollowsTheWidgetsMarks(data) {
             var view = makeFader('x="0.1" y="0.1" width="0.1" height="0.8" ' + data.attributes);
             var list = view.cppWidget.faderScaleList;
-            var found = scaleMarks(view, []);
+            var scale = findChild(view, "scale");
             verify(list.count > 2);
-            compare(found.length, list.count);
+            verify(scale.visible);
+            compare(scale.count, list.count);
             var knob = findChild(view, "knob");
-            for (var i = 0; i < found.length; ++i) {
+            compare(scale.parent, knob.parent);
+            verify(scale.z < knob.z, "under the knob");
+            compare([scale.x, scale.y, scale.width, scale.height], [0, 0, view.breadth, view.length]);
+            compare(scale.drawnPixelSize, Math.round(0.03 * view.length));
+            for (var i = 0; i < scale.count; ++i) {
                 var mark = list.get(i);
-                compare(findChild(found[i], "scaleLabel").text, mark.label);
-                fuzzyCompare(found[i].y, view.travel * (1 - mark.ratio) + view.knobLength / 2 - 1, 0.001);
-                compare(found[i].parent, knob.parent);
-                verify(found[i].z < knob.z, "under the knob");
+                compare(scale.labelText(i), mark.label);
+                var line = scale.lineRect(i);
+                fuzzyCompare(line.y, view.travel * (1 - mark.ratio) + view.knobLength / 2 - 1, 0.001);
+                compare([line.x, line.width, line.height], [0, view.breadth, 2]);
+                var label = scale.labelRect(i);
+                verify(label.width > 0 && label.height > 0, mark.label);
+                fuzzyCompare(label.y + label.height / 2, line.y + 1, 0.001);
+                compare(scale.labelTurned(i), view.horizontal);
+                // Right of the track; turned about its centre on its side.
+                if (view.horizontal)
+                    fuzzyCompare(label.x + label.width / 2, view.breadth + label.height / 2, 0.001);
+                else
+                    compare(label.x, view.breadth);
             }
+            list.get(1).label = "-7";
+            compare(scale.labelText(1), "-7");
             list.clear();
             wait(0);
-            compare(scaleMarks(view, []).length, 0);
+            compare(scale.count, 0);
         }
 
         function test_dragMovesByTheFingersTravel() {

@@ -100,25 +100,36 @@ Item {
             var widget = createTemporaryObject(fakeWidget, root,
                                                { orientation: data.orientation, widthFraction: data.w, heightFraction: data.h });
             var meter = view(widget);
-            var ten = child(meter, "mark10");
-            var twenty = child(meter, "mark20");
-            verify(ten && twenty);
-            verify(ten.visible && twenty.visible);
+            var scale = child(meter, "scale");
+            verify(scale.visible);
+            compare(scale.count, 2);
+            compare([scale.labelText(0), scale.labelText(1)], ["10", "20"]);
+            var ten = scale.lineRect(0);
+            var twenty = scale.lineRect(1);
+            fuzzyCompare(scale.drawnPixelSize, 0.05 * 200, 0.5);
             if (data.orientation === "vertical") {
                 compare(meter.orientationRotation, 0);
-                fuzzyCompare(ten.y, 0.4 * 200, 0.01);
-                fuzzyCompare(twenty.y, 0.8 * 200, 0.01);
-                compare(child(ten, "line").width, 40);
-                compare(child(ten, "line").height, 1);
+                fuzzyCompare(scale.y + ten.y, 0.4 * 200, 0.01);
+                fuzzyCompare(scale.y + twenty.y, 0.8 * 200, 0.01);
+                compare([ten.width, ten.height], [40, 1]);
+                // Right of the bar, 2 px off, centred on the line.
+                var label = scale.labelRect(0);
+                compare(label.x, 42);
+                fuzzyCompare(label.y + label.height / 2, ten.y, 0.01);
             } else {
                 compare(meter.orientationRotation, 90);
-                fuzzyCompare(ten.x, 0.6 * 200, 0.01);
-                fuzzyCompare(twenty.x, 0.2 * 200, 0.01);
-                compare(child(ten, "line").height, 40);
+                fuzzyCompare(scale.x + ten.x, 0.6 * 200, 0.01);
+                fuzzyCompare(scale.x + twenty.x, 0.2 * 200, 0.01);
+                compare([ten.width, ten.height], [1, 40]);
+                // Below the bar, 2 px off, centred on the line.
+                var below = scale.labelRect(0);
+                compare(below.y, 42);
+                fuzzyCompare(below.x + below.width / 2, ten.x, 0.01);
             }
-            compare(child(ten, "markText").text, "10");
+            verify(!scale.labelTurned(0));
             widget.showMeterScale = false;
-            verify(!ten.visible && !twenty.visible);
+            verify(!scale.visible);
+            compare(scale.count, 0);
         }
 
         // Turned, the bar lies on its side across the content, its quiet end on the left.
@@ -163,7 +174,8 @@ Item {
             var cover = child(meter, "cover");
             compare(cover.widget, widgets[0]);
             fuzzyCompare(cover.clipHeight, 200 * (1 - 18 / 25), 0.01);
-            verify(!child(meter, "mark10").visible);
+            verify(!child(meter, "scale").visible);
+            compare(child(meter, "scale").count, 0);
             compare(child(meter, "caption").text, "Gate 3");
             wait(50);
         }

@@ -29,14 +29,6 @@ Item {
             return view;
         }
 
-        function marks(item, found) {
-            if (item.objectName === "scaleMark")
-                found.push(item);
-            for (var i = 0; i < item.children.length; ++i)
-                marks(item.children[i], found);
-            return found;
-        }
-
         function test_coverFollowsTheLevel_data() {
             return [
                 { tag: "empty before any level", level: null, currentDb: -40 * 256 },
@@ -63,33 +55,41 @@ Item {
         function test_scaleMarks() {
             var view = make('x="0.1" y="0.1" width="0.1" height="0.58" textLabel="Mix"');
             compare([view.width, view.height], [40, 232]);
-            var found = marks(view, []);
-            compare(found.length, 4);
+            var scale = findChild(view, "scale");
+            verify(scale.visible);
+            compare(scale.count, 4);
             var texts = [];
-            for (var i = 0; i < found.length; ++i) {
-                texts.push(findChild(found[i], "scaleText").text);
-                fuzzyCompare(found[i].y, 232 * [8, 18, 28, 38][i] / 58, 0.001);
-                // Whole pixels.
-                fuzzyCompare(findChild(found[i], "scaleText").font.pixelSize, 0.03 * 232, 0.5);
+            for (var i = 0; i < scale.count; ++i) {
+                texts.push(scale.labelText(i));
+                var line = scale.lineRect(i);
+                fuzzyCompare(scale.y + line.y, 232 * [8, 18, 28, 38][i] / 58, 0.001);
+                compare([scale.x + line.x, line.width, line.height], [0, 40, 1]);
+                // Right of the bar, half the font's size above the line.
+                var text = scale.labelRect(i);
+                compare(scale.x + text.x, 40);
+                fuzzyCompare(text.y, line.y - scale.drawnPixelSize / 2, 0.001);
+                verify(!scale.labelTurned(i));
             }
+            // Whole pixels.
+            fuzzyCompare(scale.drawnPixelSize, 0.03 * 232, 0.5);
             compare(texts, ["10", " 0", "10", "20"]);
             var label = findChild(view, "label");
             compare(label.text, "Mix");
             // The marks lie over the bar and under the label.
             var bar = findChild(view, "bar");
-            for (var j = 0; j < found.length; ++j) {
-                compare(found[j].parent, view);
-                verify(found[j].z < label.z, "under the label");
-                verify(Array.prototype.indexOf.call(view.children, found[j])
-                       > Array.prototype.indexOf.call(view.children, bar), "over the bar");
-            }
+            compare(scale.parent, view);
+            verify(scale.z < label.z, "under the label");
+            verify(Array.prototype.indexOf.call(view.children, scale)
+                   > Array.prototype.indexOf.call(view.children, bar), "over the bar");
             compare(label.font.pixelSize, 0.7 * 40);
             compare(label.y, 232);
         }
 
         function test_scaleOffKeepsTheLabel() {
             var view = make('x="0.1" y="0.1" width="0.1" height="0.6" showMeterScale="off" textLabel="L"');
-            compare(marks(view, []).length, 0);
+            var scale = findChild(view, "scale");
+            verify(!scale.visible);
+            compare(scale.count, 0);
             compare(findChild(view, "label").text, "L");
         }
 
@@ -99,12 +99,19 @@ Item {
             var bar = findChild(view, "bar");
             compare(bar.rotation, 90);
             compare([bar.x, bar.width, bar.height], [232, 40, 232]);
-            // The loud end at the right.
-            var found = marks(view, []);
-            compare(found.length, 4);
-            fuzzyCompare(found[0].x, 232 - 232 * 8 / 58, 0.001);
-            fuzzyCompare(found[3].x, 232 - 232 * 38 / 58, 0.001);
-            compare(found[0].height, 40);
+            // The loud end at the right, the labels below the bar and centred on their lines.
+            var scale = findChild(view, "scale");
+            compare(scale.count, 4);
+            fuzzyCompare(scale.x + scale.lineRect(0).x, 232 - 232 * 8 / 58, 0.001);
+            fuzzyCompare(scale.x + scale.lineRect(3).x, 232 - 232 * 38 / 58, 0.001);
+            compare(scale.lineRect(0).height, 40);
+            compare(scale.lineRect(0).width, 1);
+            for (var i = 0; i < scale.count; ++i) {
+                var text = scale.labelRect(i);
+                fuzzyCompare(text.x + text.width / 2, scale.lineRect(i).x, 0.001);
+                compare(scale.y + text.y, 40);
+                verify(!scale.labelTurned(i));
+            }
             compare(findChild(view, "label").font.pixelSize, 0.7 * 40);
             // On its side the label keeps a margin of 2 % of the bar's length below it.
             fuzzyCompare(findChild(view, "label").y, 40 + 0.02 * 232, 0.001);
@@ -225,7 +232,7 @@ Item {
             var component = Qt.createComponent(_application.viewUrl("zunet_meter"));
             var view = createTemporaryObject(component, root, { runner: true });
             compare(findChild(view, "meterClip").currentDb, 18 * 256);
-            compare(marks(view, []).length, 4);
+            compare(findChild(view, "scale").count, 4);
             compare([view.defaultWidthFraction, view.defaultHeightFraction], [0.025, 0.3]);
         }
     }

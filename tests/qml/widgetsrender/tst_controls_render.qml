@@ -2,8 +2,9 @@ import QtQuick 2.15
 import QtTest 1.2
 import "../support/Pixels.js" as Pixels
 
-// The control views drawn for real under Xvfb: the fader's knob where its gain puts it, the rotary's
-// pointer at its angle, and the source selector's border in the current source's colour.
+// The control views drawn for real under Xvfb: the fader's knob where its gain puts it, its scale's
+// lines and labels where the marks lie, the rotary's pointer at its angle, and the source selector's
+// border in the current source's colour.
 Rectangle {
     id: root
 
@@ -42,6 +43,58 @@ Rectangle {
             image = grabImage(root);
             Pixels.expect(this, image, 45, bodyY, "white", 8, "nothing at the top");
             Pixels.expect(this, image, 45, bodyY + travel, "#404040", 8, "knob at the bottom");
+        }
+
+        function test_faderScale_data() {
+            return [
+                { tag: "upright", attributes: 'x="0.1" y="0.05" width="0.1" height="0.9"', horizontal: false },
+                { tag: "on its side", attributes: 'x="0.05" y="0.1" width="0.9" height="0.1" orientation="horizontal"',
+                  horizontal: true },
+            ];
+        }
+
+        // Each mark's line across the track in the text colour where the knob's centre stands at the
+        // mark, its label beside the track (below it on its side) centred on the line, and the page
+        // left white beside the track between the labels.
+        function test_faderScale(data) {
+            var view = make("zunet_fader", data.attributes + ' audioTaper="off" minGain="-40" maxGain="6" textColour="#0000ff"');
+            compare([view.width, view.height], data.horizontal ? [360, 40] : [40, 360]);
+            // The knob at the quiet end, clear of the marks checked.
+            view.cppWidget.value = 0;
+            waitForRendering(view);
+            var image = grabImage(root);
+            var origin = view.mapToItem(root, 0, 0);
+            var travel = 360 - 0.17 * 360;
+            var pixelSize = Math.round(0.03 * 360);
+            var list = view.cppWidget.faderScaleList;
+            verify(list.count >= 4);
+            var beside = [];
+            for (var i = 0; i < list.count; ++i) {
+                var mark = list.get(i);
+                var along = travel * (1 - mark.ratio) + 0.17 * 360 / 2;
+                if (along > travel)
+                    continue;
+                beside.push(along);
+                if (data.horizontal) {
+                    var x = origin.x + 360 - along;
+                    Pixels.expect(this, image, x, origin.y + 20, "#0000ff", 24, "line of " + mark.label);
+                    verify(Pixels.countOther(image, x - pixelSize, origin.y + 40, 2 * pixelSize, 2 * pixelSize, "white", 60) > 3,
+                           "label of " + mark.label + " below the track");
+                } else {
+                    var y = origin.y + along;
+                    Pixels.expect(this, image, origin.x + 20, y, "#0000ff", 24, "line of " + mark.label);
+                    verify(Pixels.countOther(image, origin.x + 40, y - pixelSize / 2, 2 * pixelSize, pixelSize, "white", 60) > 3,
+                           "label of " + mark.label + " right of the track");
+                }
+            }
+            verify(beside.length >= 3);
+            // Halfway between two marks' lines, beside the track, the page shows: the labels are
+            // centred on their lines.
+            var between = (beside[0] + beside[1]) / 2;
+            if (data.horizontal)
+                compare(Pixels.countOther(image, origin.x + 360 - between - 1, origin.y + 40, 3, 2 * pixelSize, "white", 60), 0);
+            else
+                compare(Pixels.countOther(image, origin.x + 40, origin.y + between - 1, 2 * pixelSize, 3, "white", 60), 0);
         }
 
         function isPointer(p) {
