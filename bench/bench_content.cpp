@@ -833,10 +833,15 @@ void BM_CreateHeavyContent(benchmark::State& state)
     }
     WatchedRounds(state, world, world.mPage);
 }
-/// 1,000 to 20,000 widgets; in short mode 1,000 alone.
+/// 1,000 to 20,000 widgets and the most the runner takes; in short mode 1,000 alone.
 void HeavySizes(benchmark::internal::Benchmark* benchmark)
 {
-    for (int widgets : FullOrShort<std::vector<int>>({ 1000, 2000, 5000, 10000, 20000 }, { 1000 }))
+    std::vector<int> sizes = FullOrShort<std::vector<int>>({ 1000, 2000, 5000, 10000, 20000 }, { 1000 });
+    if (sizes.size() > 1 && std::find(sizes.begin(), sizes.end(), cRunnerConfig::kMaxWidgets) == sizes.end()) {
+        sizes.push_back(cRunnerConfig::kMaxWidgets);
+        std::sort(sizes.begin(), sizes.end());
+    }
+    for (int widgets : sizes)
         benchmark->Arg(widgets);
 }
 BENCHMARK(BM_CreateHeavyContent)->Apply(HeavySizes)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// Reading a runner configuration of 5,000 widgets (the most the runner takes) in 10 layouts (each
+// Reading a runner configuration of 5,000 widgets in 10 layouts (each
 // with two tab containers of four tabs), building every C++ widget through the factory, beside a
 // bare QXmlStreamReader pass over the same bytes that reads every token, attribute and text, in the
 // same run. Six of the ten types are mixer-bound (buttons, faders, meters, rotaries, LEDs, texts),

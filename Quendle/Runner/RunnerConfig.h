@@ -30,8 +30,8 @@ class cRunnerConfig : public cConfigBase
 
 public:
     /// The most widgets a configuration holds, in all its layouts, tabs included; a document with
-    /// more is refused.
-    static constexpr int kMaxWidgets = 5000;
+    /// more is refused. A page of this many faders, meters and buttons stays under 1 GB resident.
+    static constexpr int kMaxWidgets = 8000;
     /// The most attributes one element carries; a document with an element that has more is
     /// refused. The layout editor writes a few dozen at most.
     static constexpr int kMaxAttributes = 256;

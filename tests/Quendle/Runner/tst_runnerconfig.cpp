@@ -26,7 +26,7 @@ namespace
 const QString kInvalidData = QStringLiteral("Config data is invalid");
 const QString kNoVersion = QStringLiteral("Failed to read version");
 const QString kInvalidVersion = QStringLiteral("Config data file contains an invalid version");
-const QString kTooManyWidgets = QStringLiteral("Config data has more than 5000 widgets, more than this app shows");
+const QString kTooManyWidgets = QStringLiteral("Config data has more than 8000 widgets, more than this app shows");
 const QString kTooManyAttributes = QStringLiteral("Config data has an element with more than 256 attributes");
 
 /// A level leaf that counts its name requests: every pass that finds it on line asks again.
