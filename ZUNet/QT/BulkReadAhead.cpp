@@ -1,0 +1,113 @@
+#include "ZUNet/QT/BulkReadAhead.h"
+
+#include "ZUNet/Core/Trace.h"
+#include "ZUNet/QT/FrameWriter.h"
+#include "ZUNet/QT/ZUNetWire.h"
+
+#include <algorithm>
+
+cBulkReadAhead::cBulkReadAhead(std::unique_ptr<cBulkSource> source, UWORD connectionId)
+    : mSource(std::move(source))
+    , mConnectionId(connectionId)
+{
+}
+
+cBulkReadAhead::~cBulkReadAhead()
+{
+    Stop();
+}
+
+std::deque<cBulkReadAhead::sFrame> cBulkReadAhead::StopAndTakeAll()
+{
+    Stop();
+    std::lock_guard<std::mutex> locker(mMutex);
+    std::deque<sFrame> frames;
+    frames.swap(mFrames);
+    mBytes = 0;
+    return frames;
+}
+
+void cBulkReadAhead::Stop()
+{
+    {
+        std::lock_guard<std::mutex> locker(mMutex);
+        mStop = true;
+    }
+    mRoom.notify_all();
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void cBulkReadAhead::Start()
+{
+    // Only the link's thread starts and stops it, so mStop and mEnded are read here without the lock
+    // before the thread exists.
+    if (!mThread.joinable() && !mEnded && !mStop)
+        mThread = std::thread([this] { Run(); });
+}
+
+cBulkReadAhead::eTaken cBulkReadAhead::Take(std::deque<sFrame>& out, int most, ULONG bytes, bool wait)
+{
+    std::unique_lock<std::mutex> locker(mMutex);
+    if (wait)
+        mReady.wait(locker, [this] { return !mFrames.empty() || mEnded || mStop; });
+    if (mFrames.empty())
+        return mEnded ? eTaken::kEnded : eTaken::kNoneYet;
+    ULONG taken = 0;
+    for (int i = 0; i < most && !mFrames.empty() && (i == 0 || taken < bytes); ++i) {
+        taken += mFrames.front().mLength;
+        out.push_back(std::move(mFrames.front()));
+        mFrames.pop_front();
+    }
+    mBytes -= taken;
+    locker.unlock();
+    mRoom.notify_one();
+    return eTaken::kFrames;
+}
+
+void cBulkReadAhead::Run()
+{
+    const UWORD most = mSource->MostDataLength();
+    const ULONG frameRoom = ZUNetWire::kObjectFrameOverhead + most;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> locker(mMutex);
+            mRoom.wait(locker, [&] { return mStop || mBytes + frameRoom * kFramesPerRead <= kMostBytesAhead; });
+            if (mStop)
+                return;
+        }
+        // Read without the lock: the link takes the frames before these meanwhile.
+        cFrameBlock blocks[kFramesPerRead];
+        UBYTE* data[kFramesPerRead];
+        cZUNetMessage messages[kFramesPerRead];
+        for (int i = 0; i < kFramesPerRead; ++i) {
+            blocks[i] = cFrameBlock(frameRoom);
+            data[i] = blocks[i].get() + cFrameWriter::kObjectFrameDataOffset;
+        }
+        const int given = std::clamp(mSource->NextMany(messages, data, kFramesPerRead), 0, kFramesPerRead);
+        bool ended = given < kFramesPerRead;
+        std::deque<sFrame> frames;
+        ULONG bytes = 0;
+        for (int i = 0; i < given; ++i) {
+            if (messages[i].mLength > most) {
+                ZU_ERR("Bulk message of %d bytes over its source's %d, source dropped: mConnectionId = %d",
+                    messages[i].mLength, most, mConnectionId);
+                ended = true;
+                break;
+            }
+            const ULONG length = cFrameWriter::WriteObjectFrameAround(messages[i], blocks[i].get());
+            frames.push_back(sFrame { std::move(blocks[i]), length });
+            bytes += length;
+        }
+        {
+            std::lock_guard<std::mutex> locker(mMutex);
+            for (sFrame& frame : frames)
+                mFrames.push_back(std::move(frame));
+            mBytes += bytes;
+            mEnded = ended;
+        }
+        mReady.notify_one();
+        if (ended)
+            return;
+    }
+}
