@@ -18,9 +18,11 @@ class cBulkReadAhead
 {
 public:
     /// The most bytes of frames read and not yet taken.
-    static constexpr ULONG kMostBytesAhead = 1u << 20;
+    static constexpr ULONG kMostBytesAhead = 512u << 10;
     /// Frames asked of the source at once: one system call for a source that reads a file.
     static constexpr int kFramesPerRead = 8;
+    // The largest frame always fits, so a source is never held up by its frames' size.
+    static_assert(kMostBytesAhead >= 65536 + 64, "room for the largest frame");
 
     struct sFrame {
         cFrameBlock mBlock;
@@ -50,6 +52,9 @@ public:
 private:
     void Stop();
     void Run();
+    /// Reads the next `count` frames (1 to kFramesPerRead) into the queue; false once the source
+    /// has ended.
+    bool ReadOnce(int count);
 
     std::unique_ptr<cBulkSource> mSource;
     const UWORD mConnectionId;
@@ -60,5 +65,6 @@ private:
     ULONG mBytes = 0; // of mFrames
     bool mEnded = false;
     bool mStop = false;
+    bool mInline = false; // no thread could be had: Take reads on the link's thread
     std::thread mThread;
 };
