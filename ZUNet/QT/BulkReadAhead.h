@@ -18,7 +18,7 @@ class cBulkReadAhead
 {
 public:
     /// The most bytes of frames read and not yet taken.
-    static constexpr ULONG kMostBytesAhead = 512u << 10;
+    static constexpr ULONG kMostBytesAhead = 1u << 20;
     /// Frames asked of the source at once: one system call for a source that reads a file.
     static constexpr int kFramesPerRead = 8;
     // The largest frame always fits, so a source is never held up by its frames' size.
