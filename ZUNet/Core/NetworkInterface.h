@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-/// A bulk reply (a configuration download) that a connection's link pulls on a thread of its own,
-/// message after message, a bounded way ahead of what the link writes: the sender hands the whole reply over once
+/// A bulk reply (a configuration download) that a connection's link pulls on its own thread,
+/// message after message, while its queue is short: the sender hands the whole reply over once
 /// instead of queueing each message and waiting for room, and the link never waits for the sender.
 /// The link drops it, unfinished, when the connection ends.
 class cBulkSource
@@ -18,8 +18,7 @@ public:
     virtual UWORD MostDataLength() const = 0;
     /// Sets the next message's address, method and data length in `message` (whose data buffer
     /// is left alone) and writes its data to `data`, which has room for `MostDataLength()` bytes.
-    /// False once the last message was given. Called on the thread the link reads it on, one call
-    /// at a time, without the link's locks.
+    /// False once the last message was given. Called on the link's thread, without its locks.
     virtual bool Next(cZUNetMessage& message, UBYTE* data) = 0;
     /// As `Next` for up to `most` messages at once, into `messages[i]` and `data[i]`; returns how
     /// many were given, fewer than `most` only once the last was. The default asks `Next` for each;

@@ -247,32 +247,41 @@ bool cTCPConnection::WriteQueuedFramesDirect(tTransmitQueueLock& locker)
 void cTCPConnection::PullBulk(tTransmitQueueLock& locker, ULONG& budget)
 {
     while (budget > 0 && !mClosing && !mOverflowed && !mBulkSources.empty() && GetQueuedBytes() < kPullQueuedBytes) {
-        cBulkReadAhead& source = *mBulkSources.front();
-        source.Start();
-        // Waits for the source's next frames only with nothing else to write.
-        const bool wait = FrontTransmitQueueItem() == nullptr;
+        cBulkSource* const source = mBulkSources.front().get();
+        const UWORD most = source->MostDataLength();
+        const ULONG frameRoom = kObjectFrameOverhead + most;
+        // As many frames as the queue has room for, asked for at once: a source that reads a file
+        // reads them in one system call.
         const ULONG room = std::min(kPullQueuedBytes - GetQueuedBytes(), budget);
-        std::deque<cBulkReadAhead::sFrame> frames;
+        const int count = int(std::clamp<ULONG>(room / frameRoom, 1, kMostFramesPerPull));
+        // The source reads its bytes straight into the frames, without the lock, so that senders
+        // are not held up meanwhile.
         locker.unlock();
-        const cBulkReadAhead::eTaken taken = source.Take(frames, int(kMostFramesPerPull), room, wait);
+        cFrameBlock blocks[kMostFramesPerPull];
+        UBYTE* data[kMostFramesPerPull];
+        cZUNetMessage messages[kMostFramesPerPull];
+        for (int i = 0; i < count; ++i) {
+            blocks[i] = cFrameBlock(frameRoom);
+            data[i] = blocks[i].get() + cFrameWriter::kObjectFrameDataOffset;
+        }
+        const int given = std::clamp(source->NextMany(messages, data, count), 0, count);
         locker.lock();
         if (mClosing || mOverflowed)
             return;
-        if (taken == cBulkReadAhead::eTaken::kNoneYet)
-            return; // the socket's next turn comes back for them
-        if (taken == cBulkReadAhead::eTaken::kEnded) {
-            // Its thread has ended or is ending: joined without the lock.
-            std::unique_ptr<cBulkReadAhead> ended = std::move(mBulkSources.front());
+        bool dropped = false;
+        for (int i = 0; i < given; ++i) {
+            if (messages[i].mLength > most) {
+                ZU_ERR("Bulk message of %d bytes over its source's %d, source dropped: mConnectionId = %d",
+                    messages[i].mLength, most, mConnectionId);
+                dropped = true;
+                break;
+            }
+            const ULONG length = cFrameWriter::WriteObjectFrameAround(messages[i], blocks[i].get());
+            PushTransmitQueueItem(sTransmitItem { std::move(blocks[i]), length });
+            budget -= std::min(budget, length);
+        }
+        if (dropped || given < count)
             mBulkSources.pop_front();
-            locker.unlock();
-            ended.reset();
-            locker.lock();
-            continue;
-        }
-        for (cBulkReadAhead::sFrame& frame : frames) {
-            budget -= std::min(budget, frame.mLength);
-            PushTransmitQueueItem(sTransmitItem { std::move(frame.mBlock), frame.mLength });
-        }
     }
 }
 
@@ -288,7 +297,7 @@ bool cTCPConnection::AddBulkSource(std::unique_ptr<cBulkSource>& source)
         return false;
     // An empty queue means the link's thread is not writing and will not come back by itself.
     const bool wake = FrontTransmitQueueItem() == nullptr;
-    mBulkSources.push_back(std::make_unique<cBulkReadAhead>(std::move(source), mConnectionId));
+    mBulkSources.push_back(std::move(source));
     locker.unlock();
     if (wake)
         Q_EMIT Send();
@@ -324,7 +333,7 @@ void cTCPConnection::BeginClose()
 // frame, or after BYE.
 void cTCPConnection::EndWriting()
 {
-    std::deque<std::unique_ptr<cBulkReadAhead>> sources;
+    std::deque<std::unique_ptr<cBulkSource>> sources;
     const tTransmitQueueLock locker = LockTransmitQueue();
     CloseDirectDescriptor();
     ClearTransmitQueue();
@@ -336,24 +345,8 @@ void cTCPConnection::EndWriting()
 // kByeWriteTimeoutMs in all. Senders are not held up meanwhile: they find the link closing.
 void cTCPConnection::FlushDirectThenBye()
 {
-    // What the source being sent has read ahead counts as taken: it goes out whole before BYE, as
-    // the queue does. The sources behind it are dropped unread.
-    std::unique_ptr<cBulkReadAhead> front;
-    {
-        const tTransmitQueueLock locker = LockTransmitQueue();
-        if (!mBulkSources.empty()) {
-            front = std::move(mBulkSources.front());
-            mBulkSources.pop_front();
-        }
-    }
-    std::deque<cBulkReadAhead::sFrame> frames;
-    if (front)
-        frames = front->StopAndTakeAll();
-    front.reset();
     const QByteArray bye = GetByeMessage();
     tTransmitQueueLock locker = LockTransmitQueue();
-    for (cBulkReadAhead::sFrame& frame : frames)
-        PushTransmitQueueItem(sTransmitItem { std::move(frame.mBlock), frame.mLength });
     PushTransmitQueueItem(sTransmitItem {
         cFrameBlock(reinterpret_cast<const UBYTE*>(bye.constData()), ULONG(bye.size())), ULONG(bye.size()) });
     const int fd = mDirectFd;

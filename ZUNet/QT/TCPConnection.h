@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ZUNet/Core/NetworkInterface.h"
-#include "ZUNet/QT/BulkReadAhead.h"
 #include "ZUNet/QT/ConnectionBaseQt.h"
 #include "ZUNet/QT/ZUNetWire.h"
 
@@ -35,7 +34,7 @@ public:
     static constexpr ULONG kPullQueuedBytes = 512u << 10;
     /// The most one turn of the link's thread pulls before it lets its other events in.
     static constexpr ULONG kMostPulledPerTurn = 2u << 20;
-    /// The most frames taken from a bulk source at once.
+    /// The most frames asked of a bulk source at once.
     static constexpr ULONG kMostFramesPerPull = 32;
     /// The link reads its socket into a buffer of this size while no large frame is being read.
     static constexpr ULONG kReceiveBufferLength = 256u << 10;
@@ -55,8 +54,7 @@ public:
     /// Queues a utility frame unless BYE was sent.
     void SendMessage(const UBYTE* payload, UWORD length) override;
     /// Takes `source` and sends its messages, in order, behind what is queued and behind earlier
-    /// sources, read ahead on a thread of each source's own and queued while the queue is short
-    /// (`cBulkReadAhead`).
+    /// sources, pulling them on the link's thread while the queue is short (`cBulkSource`).
     /// False, leaving `source` with the caller, when the link does not write its socket itself.
     /// A link that is closing or stopped takes it and drops it: nothing more reaches the peer.
     bool AddBulkSource(std::unique_ptr<cBulkSource>& source);
@@ -108,8 +106,7 @@ private:
     // Direct writing; every one of these runs with the transmit-queue lock held.
     void SendFrame(const UBYTE* frame, ULONG length, cFrameBlock owned = cFrameBlock());
     bool WriteQueuedFramesDirect(tTransmitQueueLock& locker);
-    /// Queues bulk frames until kPullQueuedBytes are queued or `budget` is spent, waiting for them
-    /// only when nothing else is queued; link thread only.
+    /// Pulls bulk messages until kPullQueuedBytes are queued or `budget` is spent; link thread only.
     void PullBulk(tTransmitQueueLock& locker, ULONG& budget);
     long SendSome(const UBYTE* bytes, ULONG length);
     void Overflow(tTransmitQueueLock& locker);
@@ -132,8 +129,8 @@ private:
     bool mClosing = false; // a close has begun: only the close itself writes from now on
     bool mOverflowed = false; // the queue went over its limit: nothing is queued any more
     // Added by any thread; only the link's thread takes one away, so the first stays while it
-    // takes frames from it without the lock. Each reads ahead on a thread of its own once first.
-    std::deque<std::unique_ptr<cBulkReadAhead>> mBulkSources;
+    // pulls from it without the lock.
+    std::deque<std::unique_ptr<cBulkSource>> mBulkSources;
     std::chrono::steady_clock::time_point mLastWrite;
     QSocketNotifier* mWriteNotifier = nullptr; // link thread only
     std::unique_ptr<UBYTE[]> mReceiveBuffer; // link thread only; made at the first read

@@ -1,7 +1,6 @@
 // The TCP and datagram links on real sockets over 127.0.0.1, against a raw peer socket.
 
 #include "ZUNet/Core/ZUNetMethods.h"
-#include "ZUNet/QT/BulkReadAhead.h"
 #include "ZUNet/QT/FrameWriter.h"
 #include "ZUNet/QT/TCPConnection.h"
 #include "ZUNet/QT/UDPConnection.h"
@@ -735,10 +734,10 @@ void tst_LinksLoopback::tcpBulkSourceIsPulledOnlyAsThePeerReads()
     QVERIFY2(counting->Pulled() < kCount / 2, qPrintable(QString::number(counting->Pulled())));
     QVERIFY2(mostQueued <= cTCPConnection::kPullQueuedBytes + 32016, qPrintable(QString::number(mostQueued)));
     QVERIFY(link.GetQueuedBytes() > 0);
-    // What was pulled and is in neither socket is held by the link: its queue and what it read ahead.
+    // What was pulled and is in neither socket is held by the link, in its queue.
     const long long pulledBytes = counting->Frames(counting->Pulled()).size();
     const long long held = pulledBytes - SocketHeldBytes(peer);
-    const long long bound = (long long)cTCPConnection::kPullQueuedBytes + cBulkReadAhead::kMostBytesAhead + 32016;
+    const long long bound = (long long)cTCPConnection::kPullQueuedBytes + 32016;
     QVERIFY2(held <= bound, qPrintable(QStringLiteral("%1 held, %2 at most").arg(held).arg(bound)));
 
     const QByteArray expected = counting->Frames();
@@ -767,16 +766,15 @@ void tst_LinksLoopback::tcpClosedLinkDropsItsBulkSources()
     auto* counting = new cCountingSource(2, 2000, 32004, 100, &destroyed);
     std::unique_ptr<cBulkSource> source(counting);
     QVERIFY(link.AddBulkSource(source));
-    // Another behind it, never started.
+    // Another behind it, not yet pulled from.
     source.reset(new cCountingSource(3, 10, 100, 100, &destroyed));
     QVERIFY(link.AddBulkSource(source));
     QTRY_VERIFY_WITH_TIMEOUT(counting->Pulled() > 0 && link.GetQueuedBytes() > 0, 20000);
     QTest::qWait(100); // the socket fills
-    QVERIFY2(ThreadCount() > threads, "the source is read on a thread of its own");
     const QByteArray sent = counting->Frames(counting->Pulled());
     peer.StartReading();
     link.TCPDisconnect(lostComms);
-    // Both sources went, and the thread that read ahead with the first.
+    // Both sources went, and no thread of the link's is left behind.
     QCOMPARE(destroyed.load(), 2);
     QCOMPARE(ThreadCount(), threads + 1); // the peer's reader
     QCOMPARE(link.GetBulkSourceCount(), std::size_t(0));
