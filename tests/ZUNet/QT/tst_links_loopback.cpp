@@ -13,6 +13,7 @@
 #include "tests/support/RouterFixture.h"
 #include "tests/support/TraceCapture.h"
 
+#include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -136,6 +137,24 @@ struct sRawPeer {
             ::close(mFd);
     }
 };
+
+/// Bytes written by the link that the peer has not read: in the link side's send queue and the
+/// peer's receive queue.
+long long SocketHeldBytes(sRawPeer& peer)
+{
+    int unsent = 0;
+    int unread = 0;
+    if (::ioctl(int(peer.mLinkSide->socketDescriptor()), TIOCOUTQ, &unsent) != 0
+        || ::ioctl(peer.mFd, FIONREAD, &unread) != 0)
+        return -1;
+    return (long long)unsent + unread;
+}
+
+/// The threads this process runs now.
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 /// Lets the link's queue empty, ends the link with its peer and checks the peer read `expected`,
 /// byte for byte, and nothing more.
@@ -715,6 +734,11 @@ void tst_LinksLoopback::tcpBulkSourceIsPulledOnlyAsThePeerReads()
     QVERIFY2(counting->Pulled() < kCount / 2, qPrintable(QString::number(counting->Pulled())));
     QVERIFY2(mostQueued <= cTCPConnection::kPullQueuedBytes + 32016, qPrintable(QString::number(mostQueued)));
     QVERIFY(link.GetQueuedBytes() > 0);
+    // What was pulled and is in neither socket is held by the link, in its queue.
+    const long long pulledBytes = counting->Frames(counting->Pulled()).size();
+    const long long held = pulledBytes - SocketHeldBytes(peer);
+    const long long bound = (long long)cTCPConnection::kPullQueuedBytes + 32016;
+    QVERIFY2(held <= bound, qPrintable(QStringLiteral("%1 held, %2 at most").arg(held).arg(bound)));
 
     const QByteArray expected = counting->Frames();
     peer.StartReading();
@@ -738,22 +762,28 @@ void tst_LinksLoopback::tcpClosedLinkDropsItsBulkSources()
     QVERIFY(peer.Connect());
     cTCPConnection link(*peer.mLinkSide, 7);
     std::atomic<int> destroyed { 0 };
+    const int threads = ThreadCount();
     auto* counting = new cCountingSource(2, 2000, 32004, 100, &destroyed);
     std::unique_ptr<cBulkSource> source(counting);
+    QVERIFY(link.AddBulkSource(source));
+    // Another behind it, not yet pulled from.
+    source.reset(new cCountingSource(3, 10, 100, 100, &destroyed));
     QVERIFY(link.AddBulkSource(source));
     QTRY_VERIFY_WITH_TIMEOUT(counting->Pulled() > 0 && link.GetQueuedBytes() > 0, 20000);
     QTest::qWait(100); // the socket fills
     const QByteArray sent = counting->Frames(counting->Pulled());
     peer.StartReading();
     link.TCPDisconnect(lostComms);
-    QCOMPARE(destroyed.load(), 1);
+    // Both sources went, and no thread of the link's is left behind.
+    QCOMPARE(destroyed.load(), 2);
+    QCOMPARE(ThreadCount(), threads + 1); // the peer's reader
     QCOMPARE(link.GetBulkSourceCount(), std::size_t(0));
     QCOMPARE(link.GetQueuedBytes(), ULONG(0));
 
     auto* late = new cCountingSource(3, 10, 100, 100, &destroyed);
     source.reset(late);
     QVERIFY(link.AddBulkSource(source));
-    QCOMPARE(destroyed.load(), 2);
+    QCOMPARE(destroyed.load(), 3);
     QCoreApplication::processEvents();
     peer.mLinkSide->close();
     QByteArray received = peer.WaitForEnd();
