@@ -4,9 +4,9 @@
 // while a frame is drawn: shown after it, never lost or stuck.
 #include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "Quendle/Widgets/Indicator/MeterClipItem.h"
+#include "tests/support/SoftwareGrab.h"
 #include "tests/support/TraceCapture.h"
 
-#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometry>
@@ -68,30 +68,10 @@ sShape ShapeOf(cMeterClipItem& item)
     return shape;
 }
 
-/// What the window's content draws, through the window's own renderer (the offscreen platform's
-/// windows hold no pixels to grab).
-QImage Grab(QQuickWindow& window)
-{
-    QSharedPointer<QQuickItemGrabResult> result = window.contentItem()->grabToImage();
-    if (!result)
-        return {};
-    QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
-    if (!ready.wait())
-        return {};
-    return result->image().convertToFormat(QImage::Format_RGB32);
-}
-
 void Size(cMeterClipItem& item, double w, double h)
 {
     item.setWidth(w);
     item.setHeight(h);
-}
-
-/// Chosen once, before the first window of the test: the offscreen platform draws no OpenGL.
-void UseSoftwareAdaptation()
-{
-    if (QQuickWindow::sceneGraphBackend().isEmpty())
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
 }
 
 /// Emits `signal` of `window` from a thread of its own, as Qt's threaded render loop does: the

@@ -4,8 +4,8 @@
 // and labels where the item says, nothing once hidden or emptied.
 #include "Quendle/Widgets/Control/FaderWidget.h"
 #include "Quendle/Widgets/Indicator/ScaleItem.h"
+#include "tests/support/SoftwareGrab.h"
 
-#include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtTest>
@@ -18,24 +18,6 @@ namespace
 {
 
 using tMarks = QQmlObjectListModel<cFaderScaleObject>;
-
-QImage Grab(QQuickWindow& window)
-{
-    QSharedPointer<QQuickItemGrabResult> result = window.contentItem()->grabToImage();
-    if (!result)
-        return {};
-    QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
-    if (!ready.wait())
-        return {};
-    return result->image().convertToFormat(QImage::Format_ARGB32);
-}
-
-/// Chosen once, before the first window of the test: the offscreen platform draws no OpenGL.
-void UseSoftwareAdaptation()
-{
-    if (QQuickWindow::sceneGraphBackend().isEmpty())
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-}
 
 /// Pixels of `colour` within `rect` of `image`.
 int CountOf(const QImage& image, const QRect& rect, QColor colour)
@@ -257,7 +239,7 @@ void tst_ScaleItem::drawn()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QImage frame = Grab(window);
+    QImage frame = Grab(window, QImage::Format_ARGB32);
     QVERIFY(!frame.isNull());
     for (const auto& scale : scales) {
         for (int i = 0; i < scale->count(); ++i) {
@@ -279,16 +261,16 @@ void tst_ScaleItem::drawn()
     // Hidden, then emptied: nothing drawn.
     const QRect firstLine = scales[0]->lineRect(0).translated(scales[0]->position()).toAlignedRect();
     scales[0]->setVisible(false);
-    frame = Grab(window);
+    frame = Grab(window, QImage::Format_ARGB32);
     QCOMPARE(InkIn(frame, QRect(0, 0, 65, 240)), 0);
     QVERIFY(InkIn(frame, QRect(65, 0, 75, 240)) > 0);
     list.clear();
-    frame = Grab(window);
+    frame = Grab(window, QImage::Format_ARGB32);
     QCOMPARE(InkIn(frame, frame.rect()), 0);
     // A new list drawn again, at its own place.
     scales[0]->setVisible(true);
     list.append(new cFaderScaleObject(QStringLiteral("-10"), 0.5));
-    frame = Grab(window);
+    frame = Grab(window, QImage::Format_ARGB32);
     QCOMPARE(CountOf(frame, firstLine, QColor(200, 0, 0)), 20 * 2);
 }
 
