@@ -147,15 +147,18 @@ void cTCPConnection::SendFrame(const UBYTE* frame, ULONG length, cFrameBlock own
 }
 
 // The peer has let a queue's worth pile up: nothing more is queued or written, and the connection
-// ends. What it holds is freed at once. A frame may have gone out in part; the connection's end
-// is what the peer then sees.
+// ends. What it holds is freed at once, or, while the link's thread is writing it, by that thread
+// as soon as the system call is done with its frames. A frame may have gone out in part; the
+// connection's end is what the peer then sees.
 void cTCPConnection::Overflow(tTransmitQueueLock& locker)
 {
     mOverflowed = true;
     mTransmitStopped.store(true);
     const ULONG queued = GetQueuedBytes();
-    ClearTransmitQueue();
-    mHeadOffset = 0;
+    if (!mWritingQueue) {
+        ClearTransmitQueue();
+        mHeadOffset = 0;
+    }
     locker.unlock();
     ZU_ERR("Transmit queue over %lu bytes (%lu queued), connection ended: mConnectionId = %d",
         static_cast<unsigned long>(mQueuedBytesLimit.load()), static_cast<unsigned long>(queued), mConnectionId);
@@ -184,8 +187,9 @@ long cTCPConnection::SendSome(const UBYTE* bytes, ULONG length)
 // Writes queued frames until the queue is empty (true) or the socket is full (false). A broken
 // socket drops the queue: nothing more can reach the peer. Runs on the link's thread with the lock
 // held through `locker`, but lets it go during the system call, so that senders can queue the next frames while
-// the kernel copies these. That is safe because only this thread takes frames off the queue, a
-// queued frame's bytes never move, and senders write directly only to an empty queue.
+// the kernel copies these. That is safe because only this thread takes frames off the queue (an
+// overflow meanwhile leaves it to this thread to drop), a queued frame's bytes never move, and
+// senders write directly only to an empty queue.
 bool cTCPConnection::WriteQueuedFramesDirect(tTransmitQueueLock& locker)
 {
     ULONG budget = kMostPulledPerTurn;
@@ -215,10 +219,18 @@ bool cTCPConnection::WriteQueuedFramesDirect(tTransmitQueueLock& locker)
         message.msg_iov = parts;
         message.msg_iovlen = size_t(count);
         const int fd = mDirectFd;
+        mWritingQueue = true;
         locker.unlock();
         const ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         const int error = errno;
         locker.lock();
+        mWritingQueue = false;
+        if (mOverflowed) {
+            // A sender went over the limit meanwhile and left the queue to this thread to drop.
+            ClearTransmitQueue();
+            mHeadOffset = 0;
+            return true;
+        }
         if (written < 0) {
             if (error == EINTR)
                 continue;

@@ -128,6 +128,7 @@ private:
     ULONG mHeadOffset = 0; // bytes of the first queued frame already written
     bool mClosing = false; // a close has begun: only the close itself writes from now on
     bool mOverflowed = false; // the queue went over its limit: nothing is queued any more
+    bool mWritingQueue = false; // the link's thread is writing queued frames with the lock let go
     // Added by any thread; only the link's thread takes one away, so the first stays while it
     // pulls from it without the lock.
     std::deque<std::unique_ptr<cBulkSource>> mBulkSources;

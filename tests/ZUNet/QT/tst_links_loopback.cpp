@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -246,6 +247,7 @@ private Q_SLOTS:
     void tcpFullSocketQueuesInOrder();
     void tcpCloseFlushesAFullSocketThenBye();
     void tcpQueueOverItsLimitEndsTheConnection();
+    void tcpQueueOverItsLimitWhileTheLinkWrites();
     void tcpCloseGivesUpOnAPeerThatNeverReads();
     void tcpCloseThatGivesUpWritesNothingMore();
     void tcpPeerThatNeverReadsStallsTheLink();
@@ -580,6 +582,47 @@ void tst_LinksLoopback::tcpQueueOverItsLimitEndsTheConnection()
     const QByteArray received = peer.WaitForEnd();
     QVERIFY(received.size() < sent.size());
     QVERIFY(received == sent.left(received.size()));
+}
+
+// Senders on other threads go over the limit while the link's thread writes the queue with the
+// lock let go: the frames it is writing stay valid until the write returns, and it then finds the
+// queue dropped rather than taking what was written off frames no longer there.
+void tst_LinksLoopback::tcpQueueOverItsLimitWhileTheLinkWrites()
+{
+    for (int round = 0; round < 40; ++round) {
+        sRawPeer peer;
+        QVERIFY(peer.Connect());
+        cTCPConnection link(*peer.mLinkSide, 7);
+        link.SetQueuedBytesLimit(512 * 1024);
+        // Told on the sender's thread that went over.
+        std::atomic<int> ends { 0 };
+        QObject::connect(&link, &cTCPConnection::TCPConnectionDisconnected, [&ends] { ++ends; });
+        cTraceCapture trace;
+        // A peer that reads a little at a time keeps the link writing in parts.
+        std::atomic<bool> stop { false };
+        std::thread reader([&] {
+            char buffer[16384];
+            while (!stop.load() && ::recv(peer.mFd, buffer, sizeof(buffer), 0) > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        });
+        std::vector<std::thread> senders;
+        for (int i = 0; i < 3; ++i) {
+            senders.emplace_back([&link, &stop, i] {
+                const cZUNetMessage message = MakeMessage(UWORD(i), PARAMETER_BASE, QByteArray(kLargeData, char(i)));
+                while (!stop.load() && link.GetTransmitQueueLength() < 1000)
+                    link.SendMessage(message);
+            });
+        }
+        const bool ended = QTest::qWaitFor([&ends] { return ends.load() > 0; }, 20000);
+        stop.store(true);
+        for (std::thread& sender : senders)
+            sender.join();
+        ::shutdown(peer.mFd, SHUT_RDWR);
+        reader.join();
+        QVERIFY2(ended, qPrintable(QStringLiteral("round %1").arg(round)));
+        QTRY_COMPARE(link.GetTransmitQueueLength(), std::size_t(0));
+        QCOMPARE(link.GetQueuedBytes(), ULONG(0));
+    }
 }
 
 // A peer that never reads cannot hold a close up for longer than the BYE wait.
