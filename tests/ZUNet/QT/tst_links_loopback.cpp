@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -255,6 +256,7 @@ private Q_SLOTS:
     void tcpBulkSourcesGoOutInOrder_data();
     void tcpBulkSourcesGoOutInOrder();
     void tcpBulkSourceIsPulledOnlyAsThePeerReads();
+    void tcpBulkFramesCutBySmallWritesStayWhole();
     void tcpClosedLinkDropsItsBulkSources_data();
     void tcpClosedLinkDropsItsBulkSources();
     void tcpLinkOnAnotherDeviceLeavesBulkToItsSender();
@@ -840,6 +842,71 @@ void tst_LinksLoopback::tcpClosedLinkDropsItsBulkSources()
     QVERIFY(received == sent.left(received.size()));
     if (!lostComms)
         QVERIFY2(received.size() == sent.size(), "the frames queued before BYE go out whole");
+}
+
+namespace
+{
+/// Splits `stream` into object frames, each checked by its start and end bytes, and joins them
+/// again by destination.
+bool SplitByDestination(const QByteArray& stream, std::map<int, QByteArray>& byDestination)
+{
+    const auto byte = [&stream](int at) { return int(UBYTE(stream[at])); };
+    int at = 0;
+    while (at < stream.size()) {
+        if (at + 12 > stream.size() || byte(at) != ZUNetWire::kObjectFrameStart)
+            return false;
+        const int frame = 12 + ((byte(at + 9) << 8) | byte(at + 10));
+        if (at + frame > stream.size() || byte(at + frame - 1) != ZUNetWire::kObjectFrameEnd)
+            return false;
+        byDestination[(byte(at + 3) << 8) | byte(at + 4)] += stream.mid(at, frame);
+        at += frame;
+    }
+    return true;
+}
+} // namespace
+
+// A socket that takes a few kilobytes at a time cuts nearly every bulk frame (a small receive
+// buffer on loopback would stall on the peer's window instead); messages sent meanwhile from
+// another thread go out only between whole frames.
+void tst_LinksLoopback::tcpBulkFramesCutBySmallWritesStayWhole()
+{
+    sRawPeer peer;
+    QVERIFY(peer.Connect());
+    const int small = 4096;
+    QCOMPARE(::setsockopt(int(peer.mLinkSide->socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small)), 0);
+    cTCPConnection link(*peer.mLinkSide, 7);
+    auto* counting = new cCountingSource(2, 40, 32004, 1204);
+    const QByteArray bulk = counting->Frames();
+    std::unique_ptr<cBulkSource> source(counting);
+    QVERIFY(link.AddBulkSource(source));
+    peer.StartReading();
+    QByteArray others;
+    std::atomic<bool> stop { false };
+    std::thread sender([&] {
+        for (int i = 0; i < 5000 && !stop.load(); ++i) {
+            // Small frames that may go straight out, and frames too large to.
+            const cZUNetMessage message = MakeMessage(5, PARAMETER_BASE, QByteArray(i % 2 ? 50 : 5000, char(i)));
+            others += cFrameWriter::ObjectFrame(message);
+            link.SendMessage(message);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(link.GetBulkSourceCount() == 0, 60000);
+    stop.store(true);
+    sender.join();
+    QTRY_COMPARE_WITH_TIMEOUT(link.GetQueuedBytes(), ULONG(0), 20000);
+    link.TCPDisconnect(true);
+    peer.mLinkSide->close();
+    const QByteArray received = peer.WaitForEnd();
+    std::map<int, QByteArray> byDestination;
+    QVERIFY2(SplitByDestination(received, byDestination), "whole frames only");
+    QVERIFY(byDestination[2] == bulk);
+    QVERIFY(byDestination[5] == others);
+    QCOMPARE(byDestination.size(), std::size_t(2));
+    // The other frames went out among the bulk ones, not only before or after them.
+    const int firstOther = received.indexOf(others.left(12));
+    QVERIFY(firstOther >= 0);
+    QVERIFY2(firstOther < received.lastIndexOf(bulk.right(12)), "no frame went out between bulk frames");
 }
 
 // A link that writes through a device rather than its own descriptor does not pull: the sender
