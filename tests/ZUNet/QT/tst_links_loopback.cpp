@@ -87,6 +87,42 @@ QByteArray FillSocket(cTCPConnection& link, ULONG queuedAtMost = ULONG(-1))
     return frames;
 }
 
+/// A link on connection 7 reading what a raw peer writes, routed to a probe that takes every
+/// message.
+struct sReceivingLink {
+    cRouterFixture mRouter;
+    cProbeObject mProbe { "probe" };
+    sTcpPair mPair;
+    std::unique_ptr<cTCPConnection> mLink;
+
+    bool Connect()
+    {
+        mProbe.mSwallowAll = true;
+        if (!mPair.Connect())
+            return false;
+        mLink = std::make_unique<cTCPConnection>(*mPair.mLinkSide, 7);
+        return mLink->WritesDirectly();
+    }
+    /// A frame to the probe whose method tells its index.
+    QByteArray Frame(int index, const QByteArray& data) const
+    {
+        return cFrameWriter::ObjectFrame(MakeMessage(mProbe.GetHandle(), UWORD(PARAMETER_BASE + index), data));
+    }
+    /// Waits until the probe holds as many messages as `expected` (a frame's index and data), then
+    /// checks each, in order, and that no large buffer is left taken.
+    void ExpectReceived(const QVector<QPair<int, QByteArray>>& expected)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT((mRouter.Drain(), mProbe.mReceived.size()), expected.size(), 20000);
+        for (int i = 0; i < expected.size(); ++i) {
+            const auto& message = mProbe.mReceived.at(i);
+            QCOMPARE(message.mMethod, UWORD(PARAMETER_BASE + expected.at(i).first));
+            QCOMPARE(message.mConnectionId, UWORD(7));
+            QVERIFY2(MessageData(message) == expected.at(i).second, qPrintable(QString::number(expected.at(i).first)));
+        }
+        QCOMPARE(mRouter.Router().MessagePool().LargePool().GetHeapUsed(), ULONG(0));
+    }
+};
+
 /// A link-side QTcpSocket whose peer is a plain descriptor read on a thread of its own, so that
 /// it can read while this thread is held up in a close.
 struct sRawPeer {
@@ -329,45 +365,32 @@ void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder_data()
 void tst_LinksLoopback::tcpReceivesLargeAndSmallFramesInOrder()
 {
     QFETCH(QVector<int>, lengths);
-    cRouterFixture router;
-    cProbeObject probe("probe");
-    probe.mSwallowAll = true;
-    sTcpPair pair;
-    QVERIFY(pair.Connect());
-    cTCPConnection link(*pair.mLinkSide, 7);
-    QVERIFY(link.WritesDirectly());
+    sReceivingLink receiving;
+    QVERIFY(receiving.Connect());
 
     QByteArray stream;
-    QVector<QByteArray> expected;
+    QVector<QPair<int, QByteArray>> expected;
     for (int i = 0; i < lengths.size(); ++i) {
         const bool broken = lengths[i] == -1;
         const bool endBytes = lengths[i] == -2;
         QByteArray data(lengths[i] < 0 ? 32004 : lengths[i], Qt::Uninitialized);
         for (int j = 0; j < data.size(); ++j)
             data[j] = endBytes ? char(ZUNetWire::kObjectFrameEnd) : char(i * 31 + j * 7);
-        QByteArray frame = cFrameWriter::ObjectFrame(MakeMessage(probe.GetHandle(), UWORD(PARAMETER_BASE + i), data));
+        QByteArray frame = receiving.Frame(i, data);
         if (broken)
             frame[frame.size() - 1] = char(0x55);
         else
-            expected.append(data);
+            expected.append({ i, data });
         stream += frame;
     }
     cTraceCapture capture;
-    pair.mPeer.write(stream);
-    QTRY_COMPARE_WITH_TIMEOUT((router.Drain(), probe.mReceived.size()), expected.size(), 20000);
-    int at = 0;
-    for (int i = 0; i < lengths.size(); ++i) {
-        if (lengths[i] == -1)
-            continue;
-        QCOMPARE(probe.mReceived.at(at).mMethod, UWORD(PARAMETER_BASE + i));
-        QCOMPARE(probe.mReceived.at(at).mConnectionId, UWORD(7));
-        QVERIFY2(MessageData(probe.mReceived.at(at)) == expected.at(at), qPrintable(QString::number(i)));
-        ++at;
-    }
+    receiving.mPair.mPeer.write(stream);
+    receiving.ExpectReceived(expected);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(capture.Lines().count(QStringLiteral(
                  "ERROR: ERROR - Invalid ZUNetMessage Data Packet! - No message delimiter mConnectionId = 7")),
         int(std::count(lengths.begin(), lengths.end(), -1)));
-    QCOMPARE(router.Router().MessagePool().LargePool().GetHeapUsed(), ULONG(0));
 }
 
 void tst_LinksLoopback::tcpReceivesFramesSplitAnywhere_data()
@@ -390,38 +413,29 @@ void tst_LinksLoopback::tcpReceivesFramesSplitAnywhere_data()
 void tst_LinksLoopback::tcpReceivesFramesSplitAnywhere()
 {
     QFETCH(int, split);
-    cRouterFixture router;
-    cProbeObject probe("probe");
-    probe.mSwallowAll = true;
-    sTcpPair pair;
-    QVERIFY(pair.Connect());
-    cTCPConnection link(*pair.mLinkSide, 7);
-    QVERIFY(link.WritesDirectly());
+    sReceivingLink receiving;
+    QVERIFY(receiving.Connect());
 
     QByteArray stream;
-    QVector<QByteArray> expected;
+    QVector<QPair<int, QByteArray>> expected;
     for (int i = 0; i < 12; ++i) {
         QByteArray data(i == 11 ? 3 : 32004, Qt::Uninitialized);
         for (int j = 0; j < data.size(); ++j)
             data[j] = char(i * 29 + j * 5);
-        stream += cFrameWriter::ObjectFrame(MakeMessage(probe.GetHandle(), UWORD(PARAMETER_BASE + i), data));
-        expected.append(data);
+        stream += receiving.Frame(i, data);
+        expected.append({ i, data });
     }
-    const int linkFd = int(pair.mLinkSide->socketDescriptor());
+    const int linkFd = int(receiving.mPair.mLinkSide->socketDescriptor());
     const auto held = [linkFd] {
         int count = 0;
         return ::ioctl(linkFd, FIONREAD, &count) == 0 ? count : -1;
     };
-    pair.mPeer.write(stream.left(split));
-    QVERIFY(pair.mPeer.waitForBytesWritten(5000));
-    QTRY_COMPARE_WITH_TIMEOUT((router.Drain(), held()), 0, 5000);
-    pair.mPeer.write(stream.mid(split));
-    QTRY_COMPARE_WITH_TIMEOUT((router.Drain(), probe.mReceived.size()), expected.size(), 20000);
-    for (int i = 0; i < expected.size(); ++i) {
-        QCOMPARE(probe.mReceived.at(i).mMethod, UWORD(PARAMETER_BASE + i));
-        QVERIFY2(MessageData(probe.mReceived.at(i)) == expected.at(i), qPrintable(QString::number(i)));
-    }
-    QCOMPARE(router.Router().MessagePool().LargePool().GetHeapUsed(), ULONG(0));
+    QTcpSocket& peer = receiving.mPair.mPeer;
+    peer.write(stream.left(split));
+    QVERIFY(peer.waitForBytesWritten(5000));
+    QTRY_COMPARE_WITH_TIMEOUT((receiving.mRouter.Drain(), held()), 0, 5000);
+    peer.write(stream.mid(split));
+    receiving.ExpectReceived(expected);
 }
 
 void tst_LinksLoopback::tcpPeerByeIsAnsweredOnce()
