@@ -48,17 +48,25 @@ QList<int> CountWidgetElements(const QByteArray& document, QSet<QString>& types)
     return reader.hasError() ? QList<int>() : counts;
 }
 
-/// The demo file read as the application reads it, in demo mode.
-bool ReadDemo(const QString& path, cRunnerConfig& config)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    cRunnerWidgetFactory::mDemoMode = true;
-    const bool read = config.ReadXml(file);
-    cRunnerWidgetFactory::mDemoMode = false;
-    return read;
-}
+/// A demo layout read as the runner reads one in demo mode.
+struct sDemo {
+    cRunnerTestApplication mApplication;
+    cRunnerConfig mConfig { nullptr, &mApplication, &mApplication };
+
+    sDemo() { mApplication.mImages = &mConfig; }
+    bool Read(QIODevice& file)
+    {
+        cRunnerWidgetFactory::mDemoMode = true;
+        const bool read = mConfig.ReadXml(file);
+        cRunnerWidgetFactory::mDemoMode = false;
+        return read;
+    }
+    bool Read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && Read(file);
+    }
+};
 
 bool EndsWith(const cWidget* widget, const char* suffix)
 {
@@ -250,14 +258,10 @@ private Q_SLOTS:
         const QList<int> expectedCounts = CountWidgetElements(document, typesInFile);
         QCOMPARE(expectedCounts.count(), orientations.count());
 
-        cRunnerTestApplication application;
-        cRunnerConfig config(nullptr, &application, &application);
-        application.mImages = &config;
-        cRunnerWidgetFactory::mDemoMode = true;
+        sDemo demo;
         file.seek(0);
-        const bool read = config.ReadXml(file);
-        cRunnerWidgetFactory::mDemoMode = false;
-        QVERIFY2(read, qPrintable(config.ErrorText()));
+        QVERIFY2(demo.Read(file), qPrintable(demo.mConfig.ErrorText()));
+        const cRunnerConfig& config = demo.mConfig;
 
         QCOMPARE(config.layouts()->count(), orientations.count());
         QSet<QString> typesRead;
@@ -282,10 +286,9 @@ private Q_SLOTS:
     void controlsWorkWithoutUnit()
     {
         QFETCH(QString, path);
-        cRunnerTestApplication application;
-        cRunnerConfig config(nullptr, &application, &application);
-        application.mImages = &config;
-        QVERIFY2(ReadDemo(path, config), qPrintable(config.ErrorText()));
+        sDemo demo;
+        QVERIFY2(demo.Read(path), qPrintable(demo.mConfig.ErrorText()));
+        const cRunnerConfig& config = demo.mConfig;
 
         for (int i = 0; i < config.layouts()->count(); ++i) {
             int faders = 0;
@@ -339,10 +342,9 @@ private Q_SLOTS:
     void channelStrips()
     {
         QFETCH(QString, path);
-        cRunnerTestApplication application;
-        cRunnerConfig config(nullptr, &application, &application);
-        application.mImages = &config;
-        QVERIFY2(ReadDemo(path, config), qPrintable(config.ErrorText()));
+        sDemo demo;
+        QVERIFY2(demo.Read(path), qPrintable(demo.mConfig.ErrorText()));
+        const cRunnerConfig& config = demo.mConfig;
 
         for (int i = 0; i < config.layouts()->count(); ++i) {
             const QList<cWidget*> widgets = config.layouts()->at(i)->findChildren<cWidget*>();
@@ -374,10 +376,9 @@ private Q_SLOTS:
     void metersMoveWithinBounds()
     {
         QFETCH(QString, path);
-        cRunnerTestApplication application;
-        cRunnerConfig config(nullptr, &application, &application);
-        application.mImages = &config;
-        QVERIFY2(ReadDemo(path, config), qPrintable(config.ErrorText()));
+        sDemo demo;
+        QVERIFY2(demo.Read(path), qPrintable(demo.mConfig.ErrorText()));
+        const cRunnerConfig& config = demo.mConfig;
 
         for (int i = 0; i < config.layouts()->count(); ++i) {
             QList<cZUNetMeterWidget*> meters;
@@ -417,10 +418,9 @@ private Q_SLOTS:
     void legible()
     {
         QFETCH(QString, path);
-        cRunnerTestApplication application;
-        cRunnerConfig config(nullptr, &application, &application);
-        application.mImages = &config;
-        QVERIFY2(ReadDemo(path, config), qPrintable(config.ErrorText()));
+        sDemo demo;
+        QVERIFY2(demo.Read(path), qPrintable(demo.mConfig.ErrorText()));
+        const cRunnerConfig& config = demo.mConfig;
 
         QStringList faults;
         for (int i = 0; i < config.layouts()->count(); ++i) {
