@@ -43,6 +43,7 @@ inline bool StartUnitProcess(QProcess& unit, const QString& program, const QStri
 struct sProcessWork {
     double mCpuSeconds = 0;
     long mSleeps = 0;
+    long mPageFaults = 0; // this process's own only
 };
 
 /// Summed over the process's threads now; threads that ended no longer count, so take the

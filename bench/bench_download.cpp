@@ -195,15 +195,17 @@ sProcessWork WorkOfBoth()
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    const sProcessWork own { double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9, long(usage.ru_nvcsw) };
+    const sProcessWork own { double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9, long(usage.ru_nvcsw),
+        long(usage.ru_minflt + usage.ru_majflt) };
     const sProcessWork unit = WorkOfProcess(gUnitPid);
-    return { own.mCpuSeconds + unit.mCpuSeconds, own.mSleeps + unit.mSleeps };
+    return { own.mCpuSeconds + unit.mCpuSeconds, own.mSleeps + unit.mSleeps, own.mPageFaults };
 }
 
 void Add(sProcessWork& sum, const sProcessWork& from, const sProcessWork& to)
 {
     sum.mCpuSeconds += to.mCpuSeconds - from.mCpuSeconds;
     sum.mSleeps += to.mSleeps - from.mSleeps;
+    sum.mPageFaults += to.mPageFaults - from.mPageFaults;
 }
 
 double Median(std::vector<double>& samples)
@@ -285,6 +287,9 @@ void DownloadsBesideRawTcp(benchmark::State& state)
     state.counters["raw_wakeups"] = double(rawWork.mSleeps) / count;
     state.counters["raw_stored_cpu_ms"] = 1000 * storedWork.mCpuSeconds / count;
     state.counters["raw_stored_wakeups"] = double(storedWork.mSleeps) / count;
+    // Pages this process touched for the first time (the runner's side only), per transfer.
+    state.counters["zunet_page_faults"] = double(zunetWork.mPageFaults) / count;
+    state.counters["raw_stored_page_faults"] = double(storedWork.mPageFaults) / count;
     // Where a download's time goes (medians): the request until its first chunk is stored, the
     // chunks, and the end of storing until the download is processed (its file removed).
     state.counters["zunet_to_first_chunk_ms"] = Median(phases.mToFirstChunk);
