@@ -6,6 +6,7 @@
 #include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "ZUNet/Core/Trace.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -115,7 +116,12 @@ private:
 /// Loads `root`'s types, then waits for the driver, then makes the root.
 void LoadWithGraphicsDriver(QQmlApplicationEngine& engine, const QUrl& root, cGraphicsDriverLoader& driver)
 {
-    // Loads the types (and, from a local file, waits for them); the engine's load finds them.
+    // The types load on the engine's loader thread. Meanwhile this one asks whether accessibility
+    // is active, as the first item to change its geometry would: on Linux the first question
+    // connects to the session bus and waits for the bus's thread (over 20 ms).
+    const QQmlComponent loading(&engine, root, QQmlComponent::Asynchronous);
+    QAccessible::isActive();
+    // Waits for the types (from a local file); the engine's load finds them.
     const QQmlComponent types(&engine, root);
     driver.WaitForDriver();
     engine.load(root);
