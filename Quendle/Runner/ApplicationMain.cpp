@@ -6,17 +6,22 @@
 #include "Quendle/Widgets/Indicator/FramePacer.h"
 #include "ZUNet/Core/Trace.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QTimeZone>
 #include <QTimer>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -62,6 +67,66 @@ void KeepTextureAtlasSmall()
         qputenv("QSG_ATLAS_HEIGHT", kSide);
 }
 
+/// Whether windows will draw with OpenGL: Qt Quick's default, unless another backend is asked for.
+bool DrawsWithOpenGL()
+{
+    return QQuickWindow::sceneGraphBackend().isEmpty() && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")
+        && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE") && qEnvironmentVariableIsEmpty("QSG_RHI");
+}
+
+/// The graphics driver loaded on a thread of its own while the application object is made and the
+/// root's types load. On X11 the first window asks whether OpenGL can draw on a thread of its own,
+/// which loads the driver and makes a context to look at it: a hundred milliseconds and more with
+/// Mesa, all before the window's items are made. Asked here first, the answer is kept, and the
+/// window finds it. Elsewhere the question is cheap, or needs the GUI thread: nothing is done.
+class cGraphicsDriverLoader
+{
+public:
+    cGraphicsDriverLoader()
+    {
+        if (!DrawsWithOpenGL() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        auto asked = std::make_shared<std::promise<void>>();
+        mAsked = asked->get_future();
+        mThread = std::thread([asked] {
+            QOpenGLContext::supportsThreadedOpenGL();
+            asked->set_value();
+        });
+    }
+    ~cGraphicsDriverLoader()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+    cGraphicsDriverLoader(const cGraphicsDriverLoader&) = delete;
+    cGraphicsDriverLoader& operator=(const cGraphicsDriverLoader&) = delete;
+
+    /// Waits for the answer: the platform keeps it unguarded, so no window may ask meanwhile.
+    void WaitForDriver()
+    {
+        if (mAsked.valid())
+            mAsked.wait();
+    }
+
+private:
+    std::future<void> mAsked;
+    std::thread mThread;
+};
+
+/// Loads `root`'s types, then waits for the driver, then makes the root.
+void LoadWithGraphicsDriver(QQmlApplicationEngine& engine, const QUrl& root, cGraphicsDriverLoader& driver)
+{
+    // The types load on the engine's loader thread. Meanwhile this one asks whether accessibility
+    // is active, as the first item to change its geometry would: on Linux the first question
+    // connects to the session bus and waits for the bus's thread (over 20 ms).
+    const QQmlComponent loading(&engine, root, QQmlComponent::Asynchronous);
+    QAccessible::isActive();
+    // Waits for the types (from a local file); the engine's load finds them.
+    const QQmlComponent types(&engine, root);
+    driver.WaitForDriver();
+    engine.load(root);
+}
+
 } // namespace
 
 void NameLocalTimeZone()
@@ -97,6 +162,7 @@ int RunApplication(int& argc, char** argv, const QUrl& root)
     KeepTextureAtlasSmall();
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QGuiApplication guiApplication(argc, argv);
+    cGraphicsDriverLoader driver;
     QCoreApplication::setOrganizationName(QStringLiteral("Quendle Audio"));
     QCoreApplication::setApplicationName(QStringLiteral("Quendle App"));
 
@@ -112,7 +178,7 @@ int RunApplication(int& argc, char** argv, const QUrl& root)
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->rootContext()->setContextProperty(QStringLiteral("_application"), &application);
     engine->addImageProvider(QStringLiteral("imageProvider"), new cImageProvider(application));
-    engine->load(root);
+    LoadWithGraphicsDriver(*engine, root, driver);
     if (!engine->rootObjects().isEmpty()) {
         QObject* top = engine->rootObjects().constFirst();
         // Whatever changes, a fader's drag as a meter's level, the GUI thread then never waits out

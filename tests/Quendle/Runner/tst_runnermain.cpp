@@ -1,6 +1,7 @@
 // The whole runner process as the program entry assembles it, with small root QML files: the
 // exit code, the kiosk word kept in the settings across runs, the default font, the image atlas's
-// size, and the network gone when the entry returns, after the last QML object.
+// size, and the network gone when the entry returns, after the last QML object. Offscreen with the
+// software scene graph, or (RUNNER_MAIN_OPENGL) on a virtual X display drawn with OpenGL.
 
 #include "Quendle/Runner/ApplicationMain.h"
 #include "ZUNet/Core/Syscall.h"
@@ -96,9 +97,17 @@ void tst_RunnerMain::initTestCase()
 {
     QVERIFY(mConfigHome.isValid());
     qputenv("XDG_CONFIG_HOME", mConfigHome.path().toUtf8());
+#ifdef RUNNER_MAIN_OPENGL
+    // A virtual display drawn with OpenGL: the graphics driver loads on a thread of its own while
+    // the root's types load, and the root, broken or not, waits for it.
+    QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
+    QVERIFY(qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"));
+#else
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // No OpenGL context offscreen.
     qputenv("QT_QUICK_BACKEND", "software");
+#endif
     gPreviousHandler = qInstallMessageHandler(WatchRootDestruction);
 }
 
