@@ -16,6 +16,7 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -27,6 +28,9 @@
 
 namespace
 {
+
+/// Far beyond any round trip, even on a loaded machine: a change not there by then is lost.
+constexpr std::chrono::seconds kLostAfter(10);
 
 double Fastest(const std::vector<double>& times)
 {
@@ -146,8 +150,19 @@ void BM_RoundTripThroughSyscallThread(benchmark::State& state)
         command.mSourceParam = PARAMETER_BASE;
         command.mDestParam = PARAMETER_BASE;
         gSystemBuilder->AddLinkCommandToList(command, false);
-        while (gSystemBuilder->IsBusy())
-            std::this_thread::yield();
+        // The builder is done once it has sent the link request; a reaches b only after the
+        // syscall thread has handed that request to a. A change sent before then goes nowhere.
+        const auto linkDeadline = std::chrono::steady_clock::now() + kLostAfter;
+        bool linked = false;
+        while (!linked && std::chrono::steady_clock::now() < linkDeadline) {
+            SyscallMessagesPollLock();
+            linked = a.GetNumberOfInformListItems(PARAMETER_BASE) == 1;
+            SyscallMessagesPollUnLock();
+            if (!linked)
+                std::this_thread::yield();
+        }
+        if (!linked)
+            state.SkipWithError("a was not linked to b");
 
         UWORD value = 0;
         for (auto _ : state) {
@@ -156,7 +171,10 @@ void BM_RoundTripThroughSyscallThread(benchmark::State& state)
             a.SetValue(value);
             SyscallMessagesPollUnLock();
             std::unique_lock<std::mutex> locker(mutex);
-            arrived.wait(locker, [&] { return last == value; });
+            if (!arrived.wait_for(locker, kLostAfter, [&] { return last == value; })) {
+                state.SkipWithError("a change of a never reached b");
+                break;
+            }
         }
         thread.QuitSyscallAndWait();
     }
