@@ -99,6 +99,8 @@ public:
     void ProcessEvent(int event, UWORD connectionId, UWORD handle);
     void ObjectNotFound(const char* path, UWORD connectionId, UWORD handle, bool abandon);
 
+    /// False once every queued command's link requests are sent. A link is in place only when its
+    /// source has taken the request: a local one still waits in the router's queue then.
     bool IsBusy() const { return mBusy.load(); }
     ULONG GetRequested() const { return mRequested.load(); }
     ULONG GetMade() const { return mMade.load(); }
